@@ -1,0 +1,83 @@
+#pragma once
+
+#include "data/iMessageDatabaseError.h"
+#include "data/Statement.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace platform {
+class Clock;
+class LogSink;
+class SqliteOpener;
+class FileReadProbe;
+} // namespace platform
+
+namespace data {
+
+// What the database object needs of the machine; every member defaults to the real one.
+struct DatabaseEnvironment {
+    std::shared_ptr<platform::Clock> clock;
+    std::shared_ptr<platform::LogSink> log;
+    std::shared_ptr<platform::SqliteOpener> opener;
+    std::shared_ptr<platform::FileReadProbe> fileProbe;
+    // Home folder; empty means the signed-in user's.
+    std::filesystem::path home;
+
+    DatabaseEnvironment withDefaults() const;
+};
+
+// The one door to the user's Messages database, always opened read-only.
+// Not thread-safe: every caller stays on the main thread.
+class iMessageDatabase {
+public:
+    // The process-wide instance on the default path, created on first use.
+    static iMessageDatabase& shared();
+
+    explicit iMessageDatabase(std::optional<std::string> dbPath = std::nullopt, DatabaseEnvironment environment = {});
+    ~iMessageDatabase();
+    iMessageDatabase(const iMessageDatabase&) = delete;
+    iMessageDatabase& operator=(const iMessageDatabase&) = delete;
+
+    // Opens a new read-only connection and makes it current (the previous one is closed).
+    void connect();
+
+    // True when the default Messages database file can be opened for reading.
+    static bool checkFullDiskAccess();
+    static bool checkFullDiskAccess(const DatabaseEnvironment& environment);
+
+    sqlite3* db() const { return db_; }
+    const std::string& dbPath() const { return dbPath_; }
+
+    // Listing queries.
+    // (declared by the listing queries)
+
+    // Statistics.
+    // (declared by the statistics queries)
+
+    // Prepares a statement on the current connection, connecting first when there is none.
+    Statement prepare(std::string_view sql);
+    void log(std::string_view line) const;
+    // Seconds since the reference date, for the durations in log lines.
+    double now() const;
+
+private:
+    void closeConnection();
+
+    sqlite3* db_ = nullptr;
+    std::string dbPath_;
+    DatabaseEnvironment environment_;
+};
+
+// The default database location under a home folder.
+std::filesystem::path messagesDatabasePath(const std::filesystem::path& home);
+
+// "12.50ms": the difference of two clock readings in milliseconds.
+std::string formatDuration(double startSeconds, double endSeconds);
+
+} // namespace data
