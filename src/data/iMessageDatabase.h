@@ -2,12 +2,16 @@
 
 #include "data/iMessageDatabaseError.h"
 #include "data/Statement.h"
+#include "data/iMessageRecords.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -55,7 +59,15 @@ public:
     const std::string& dbPath() const { return dbPath_; }
 
     // Listing queries.
-    // (declared by the listing queries)
+    // Number of group chats: style 43 with at least ten joined message rows, reactions included.
+    std::int64_t getGroupChatCount();
+    // One page of group chats, most recently active first; a limit of 0 or less returns them all.
+    std::vector<iMessageChatWithCount> getGroupChatsWithCounts(std::int64_t limit, std::int64_t offset);
+    std::vector<iMessageHandle> getChatParticipants(std::int64_t chatId);
+    // The participants of many chats in one statement; chats without members have no entry.
+    std::map<std::int64_t, std::vector<iMessageHandle>> getHandlesForChats(const std::vector<std::int64_t>& chatIds);
+    // Every message row joined to the chat, reactions included.
+    std::int64_t getMessageCount(std::int64_t chatId);
 
     // Statistics.
     // (declared by the statistics queries)
