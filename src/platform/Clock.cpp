@@ -15,7 +15,10 @@ ManualClock::ManualClock(WallTime start)
 
 Clock::WallTime ManualClock::now() const
 {
-    return WallTime{std::chrono::duration_cast<WallTime::duration>(std::chrono::nanoseconds(wallNanos_.load()))};
+    const std::int64_t step = readStepNanos_.load();
+    const std::int64_t nanos = wallNanos_.fetch_add(step);
+    steadyNanos_ += step;
+    return WallTime{std::chrono::duration_cast<WallTime::duration>(std::chrono::nanoseconds(nanos))};
 }
 
 Clock::SteadyTime ManualClock::steadyNow() const
@@ -27,6 +30,11 @@ void ManualClock::advance(std::chrono::nanoseconds by)
 {
     wallNanos_ += by.count();
     steadyNanos_ += by.count();
+}
+
+void ManualClock::advanceOnEachRead(std::chrono::nanoseconds step)
+{
+    readStepNanos_ = step.count();
 }
 
 void ManualClock::set(WallTime to)

@@ -38,10 +38,14 @@ public:
     SteadyTime steadyNow() const override;
     void advance(std::chrono::nanoseconds by);
     void set(WallTime to);
+    // From now on every read of now() moves the clock on by step after answering, so
+    // that code timing its own steps sees distinct, predictable readings.
+    void advanceOnEachRead(std::chrono::nanoseconds step);
 
 private:
-    std::atomic<std::int64_t> wallNanos_;
-    std::atomic<std::int64_t> steadyNanos_{0};
+    mutable std::atomic<std::int64_t> wallNanos_;
+    mutable std::atomic<std::int64_t> steadyNanos_{0};
+    std::atomic<std::int64_t> readStepNanos_{0};
 };
 
 // The process-wide real clock; stateless, so sharing it is free.
