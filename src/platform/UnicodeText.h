@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Text rules the way the desktop platform counts them: a "character" is an extended
+// grapheme cluster. Every function takes UTF-8; ill-formed bytes never throw.
+
+// The grapheme clusters of a text, in order, as views into it.
+std::vector<std::string_view> graphemeClusters(std::string_view text);
+
+// Number of grapheme clusters.
+std::size_t characterCount(std::string_view text);
+
+// True when the cluster's first code point has a numeric type: ASCII digits, other
+// scripts' digits, fractions, circled and Roman numerals and the like.
+bool isNumberCharacter(std::string_view cluster);
+
+// The number characters of a text, in order.
+std::vector<std::string_view> numberCharacters(std::string_view text);
+
+// Locale-independent (root locale) full lower-casing.
+std::string lowercased(std::string_view text);
+
+} // namespace platform
