@@ -1,0 +1,215 @@
+#include "beacon/CurlHttpClient.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <strings.h>
+#include <thread>
+#include <vector>
+
+namespace beacon {
+
+namespace {
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyHandle {
+    CURL* handle = curl_easy_init();
+    curl_slist* headers = nullptr;
+    ~EasyHandle()
+    {
+        curl_slist_free_all(headers);
+        if (handle != nullptr) {
+            curl_easy_cleanup(handle);
+        }
+    }
+};
+
+size_t appendToString(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+int abortWhenCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
+
+HttpResponse perform(const HttpRequest& request, std::atomic<bool>& cancelled)
+{
+    HttpResponse response;
+    EasyHandle easy;
+    if (easy.handle == nullptr) {
+        response.error = "could not create a transfer handle";
+        return response;
+    }
+    CURL* curl = easy.handle;
+    char errorText[CURL_ERROR_SIZE] = {};
+    const auto timeoutMs = static_cast<long>(request.timeout.count());
+
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    // Uploads must survive a moved endpoint: keep POST and its body on 301, 302 and 303.
+    curl_easy_setopt(curl, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToString);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancelled);
+
+    if (request.method == "GET") {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else {
+        if (request.method != "POST") {
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        }
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    }
+
+    std::string acceptEncoding;
+    for (const auto& [name, value] : request.headers) {
+        // curl decodes the answer only when it manages this header itself.
+        if (strcasecmp(name.c_str(), "Accept-Encoding") == 0) {
+            acceptEncoding = value;
+            continue;
+        }
+        const std::string line = name + ": " + value;
+        easy.headers = curl_slist_append(easy.headers, line.c_str());
+    }
+    // A body is sent at once instead of after a wait for "100 Continue".
+    easy.headers = curl_slist_append(easy.headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, easy.headers);
+    if (!acceptEncoding.empty()) {
+        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, acceptEncoding.c_str());
+    }
+
+    const CURLcode result = curl_easy_perform(curl);
+    if (result != CURLE_OK) {
+        response.body.clear();
+        response.error = errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(result));
+        return response;
+    }
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    response.statusCode = static_cast<int>(status);
+    return response;
+}
+
+} // namespace
+
+// Shared with the worker threads, so that a completion may destroy the client it runs on.
+struct CurlHttpClient::Workers {
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::uint64_t nextId = 0;
+    std::map<std::uint64_t, std::thread> running;
+    std::vector<std::thread> finished;
+};
+
+namespace {
+
+struct Job {
+    HttpRequest request;
+    HttpClient::Completion completion;
+};
+
+void answer(Job& job, HttpResponse response)
+{
+    try {
+        job.completion(std::move(response));
+    } catch (...) {
+        // A failing completion must not take the process down with it.
+    }
+}
+
+} // namespace
+
+CurlHttpClient::CurlHttpClient()
+    : workers_(std::make_shared<Workers>())
+{
+    initialiseCurlOnce();
+}
+
+CurlHttpClient::~CurlHttpClient()
+{
+    workers_->cancelled = true;
+    std::vector<std::thread> toJoin;
+    {
+        std::lock_guard lock(workers_->mutex);
+        for (auto& entry : workers_->running) {
+            toJoin.push_back(std::move(entry.second));
+        }
+        workers_->running.clear();
+        for (auto& thread : workers_->finished) {
+            toJoin.push_back(std::move(thread));
+        }
+        workers_->finished.clear();
+    }
+    for (auto& thread : toJoin) {
+        if (thread.get_id() == std::this_thread::get_id()) {
+            thread.detach();
+        } else if (thread.joinable()) {
+            thread.join();
+        }
+    }
+}
+
+void CurlHttpClient::send(HttpRequest request, Completion completion)
+{
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard lock(workers_->mutex);
+        ended.swap(workers_->finished);
+    }
+    for (auto& thread : ended) {
+        thread.join();
+    }
+
+    auto job = std::make_shared<Job>(Job{std::move(request), std::move(completion)});
+    auto shared = workers_;
+    std::unique_lock lock(shared->mutex);
+    const auto id = shared->nextId++;
+    try {
+        // The worker looks itself up under the same lock, so it always finds its entry.
+        shared->running.emplace(id, std::thread([shared, id, job] {
+            HttpResponse response;
+            try {
+                response = perform(job->request, shared->cancelled);
+            } catch (...) {
+                response = HttpResponse{};
+                response.error = "the request failed unexpectedly";
+            }
+            answer(*job, std::move(response));
+            std::lock_guard lock(shared->mutex);
+            auto it = shared->running.find(id);
+            if (it != shared->running.end()) {
+                shared->finished.push_back(std::move(it->second));
+                shared->running.erase(it);
+            }
+        }));
+    } catch (const std::system_error&) {
+        lock.unlock();
+        HttpResponse response;
+        response.error = "no thread for the request";
+        answer(*job, std::move(response));
+    }
+}
+
+} // namespace beacon
