@@ -1,0 +1,112 @@
+// The texts a listed chat shows. Tests run with TZ=UTC and an English locale, and
+// no Contacts store, so every participant shows as its formatted address.
+#include "data/iMessageRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using data::Date;
+using data::iMessageChatWithCount;
+using data::iMessageHandle;
+
+namespace {
+
+Date utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    using namespace std::chrono;
+    return sys_days{std::chrono::year(year) / month / day} + hours(hour) + minutes(minute) + seconds(second);
+}
+
+iMessageHandle handle(std::int64_t id, std::optional<std::string> address)
+{
+    return {.id = id, .phoneNumber = std::move(address), .service = "iMessage"};
+}
+
+struct NameCase {
+    const char* name;
+    std::optional<std::string> chatName;
+    std::vector<iMessageHandle> participants;
+    std::optional<std::string> expected;
+};
+
+class DisplayNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(DisplayNameTest, NamesTheChat)
+{
+    iMessageChatWithCount chat{.chat = {.id = 1, .guid = "g", .style = 43, .displayName = GetParam().chatName},
+                               .participants = GetParam().participants};
+    EXPECT_EQ(chat.displayName(), GetParam().expected);
+}
+
+// E-mail addresses show their local part and count as named; formatted ten-digit
+// numbers begin with "(" and texts still holding "@" count as unnamed.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayNameTest,
+    testing::Values(
+        NameCase{"UserGivenName", "Family 🏡", {handle(1, "ana@example.com")}, "Family 🏡"},
+        NameCase{"EmptyNameFallsBackToParticipants", "", {handle(1, "ana@example.com"), handle(2, "ben@example.com")},
+                 "ana, ben"},
+        NameCase{"NoNameAndNoParticipantsIsAbsent", std::nullopt, {}, std::nullopt},
+        NameCase{"EmptyNameAndNoParticipantsIsAbsent", "", {}, std::nullopt},
+        NameCase{"ExactlyThreeGetNoSuffix",
+                 std::nullopt,
+                 {handle(1, "ana@example.com"), handle(2, "ben@example.com"), handle(3, "cy@example.com")},
+                 "ana, ben, cy"},
+        NameCase{"FiveShowThreeAndTwoMore",
+                 std::nullopt,
+                 {handle(1, "ana@example.com"), handle(2, "ben@example.com"), handle(3, "cy@example.com"),
+                  handle(4, "dee@example.com"), handle(5, "eve@example.com")},
+                 "ana, ben, cy & 2 more"},
+        NameCase{"UnnamedComeAfterEveryNamedOne",
+                 std::nullopt,
+                 {handle(1, "+1 (555) 010-0001"), handle(2, "ana@example.com"), handle(3, "@@"),
+                  handle(4, "ben@example.com")},
+                 "ana, ben, (555) 010-0001 & 1 more"},
+        NameCase{"AllUnnamedKeepTheirOrder",
+                 std::nullopt,
+                 {handle(1, "5550100002"), handle(2, "@"), handle(3, "+15550100001")},
+                 "(555) 010-0002, @, (555) 010-0001"},
+        NameCase{"AnInternationalNumberShowsItsDigitsAndCountsAsNamed",
+                 std::nullopt,
+                 {handle(1, "+1 555 010 0001"), handle(2, "+44 7700 900123")},
+                 "447700900123, (555) 010-0001"},
+        NameCase{"AHandleWithoutAddressIsUnknown", std::nullopt, {handle(1, std::nullopt)}, "Unknown"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct DateCase {
+    const char* name;
+    std::optional<Date> oldest;
+    std::optional<Date> newest;
+    const char* range;
+    const char* since;
+};
+
+class DateTextTest : public testing::TestWithParam<DateCase> {};
+
+TEST_P(DateTextTest, ShowsTheRangeAndTheStart)
+{
+    iMessageChatWithCount chat{.chat = {.id = 1, .guid = "g", .style = 43},
+                               .oldestMessageDate = GetParam().oldest,
+                               .newestMessageDate = GetParam().newest};
+    EXPECT_EQ(chat.dateRangeText(), GetParam().range);
+    EXPECT_EQ(chat.sinceText(), GetParam().since);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DateTextTest,
+    testing::Values(
+        DateCase{"NoDates", std::nullopt, std::nullopt, "No messages", "No messages"},
+        DateCase{"OnlyTheOldest", utc(2024, 3, 5, 10), std::nullopt, "No messages", "Since Mar 5, 2024"},
+        DateCase{"OnlyTheNewest", std::nullopt, utc(2024, 3, 5, 10), "No messages", "No messages"},
+        DateCase{"SameDayHoursApart", utc(2024, 3, 5, 0, 0, 1), utc(2024, 3, 5, 23, 59, 59), "Mar 5, 2024",
+                 "Since Mar 5, 2024"},
+        DateCase{"OneSecondAcrossMidnight", utc(2024, 12, 31, 23, 59, 59), utc(2025, 1, 1), "Dec 31, 2024 - Jan 1, 2025",
+                 "Since Dec 31, 2024"},
+        DateCase{"SameDayOfAnotherYear", utc(2024, 6, 1, 12), utc(2025, 6, 1, 12), "Jun 1, 2024 - Jun 1, 2025",
+                 "Since Jun 1, 2024"},
+        DateCase{"TheReferenceDate", utc(2001, 1, 1), utc(2001, 1, 2), "Jan 1, 2001 - Jan 2, 2001",
+                 "Since Jan 1, 2001"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
