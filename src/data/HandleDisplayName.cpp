@@ -1,14 +1,26 @@
+#include "data/HandleDisplayName.h"
+
+#include "data/ContactsManager.h"
 #include "data/HandleFormatting.h"
-#include "data/iMessageRecords.h"
 
 namespace data {
 
-std::string iMessageHandle::displayName() const
+std::string handleDisplayName(const iMessageHandle& handle, const ContactsManager& contacts)
 {
-    const std::optional<std::string>& raw = phoneNumber ? phoneNumber : uncanonicalized_id;
+    const std::optional<std::string>& raw = handle.phoneNumber ? handle.phoneNumber : handle.uncanonicalized_id;
     if (!raw)
         return "Unknown";
+    if (raw->find('@') != std::string::npos || looksLikePhoneNumber(*raw)) {
+        // A contact without any name field would leave a blank label; show the address instead.
+        if (auto name = contacts.contactName(normalizeHandle(*raw)); name && !name->empty())
+            return std::move(*name);
+    }
     return formatHandle(*raw);
+}
+
+std::string iMessageHandle::displayName() const
+{
+    return handleDisplayName(*this, ContactsManager::shared());
 }
 
 iMessageHandle iMessageHandle::me()
