@@ -3,6 +3,7 @@
 #include "data/iMessageDatabaseError.h"
 #include "data/Statement.h"
 #include "data/iMessageRecords.h"
+#include "data/StatisticsRecords.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -70,7 +71,24 @@ public:
     std::int64_t getMessageCount(std::int64_t chatId);
 
     // Statistics.
-    // (declared by the statistics queries)
+    // Rows per sender, most first (reactions included), then the user's count last when the user wrote.
+    std::vector<ParticipantMessageCount> getMessageCountsByParticipant(std::int64_t chatId);
+    // Everything the group chat screen shows beyond the per-participant counts.
+    GroupChatStatistics getComprehensiveStatistics(std::int64_t chatId);
+    // One entry per given member, in the given order, then the user's. Never throws: a failed
+    // sub-query counts as empty.
+    std::vector<TapbackStats> getTapbackStatistics(std::int64_t chatId, const std::vector<iMessageHandle>& participants);
+    // Nothing when no message qualifies, or when there is no member to react (a threshold below 1).
+    std::optional<PerfectScoreStats> getPerfectScoreStats(std::int64_t chatId,
+                                                          const std::vector<iMessageHandle>& participants,
+                                                          std::int64_t participantCount);
+    // Ordinary messages with at least minimumReactions distinct reactors, most first, then newest first.
+    // Never throws.
+    std::vector<PerfectScoreMessage> getPerfectScoreMessages(std::int64_t chatId, std::int64_t minimumReactions);
+    // Busiest UTC day and hour, quietest and most active sender; nothing when incomplete.
+    std::optional<ActivityMetrics> getActivityMetrics(std::int64_t chatId);
+    // The messages from the count-th before the anchor's date to the count-th after it, oldest first.
+    std::vector<iMessage> getMessagesAround(std::int64_t chatId, std::int64_t messageId, std::int64_t count);
 
     // Prepares a statement on the current connection, connecting first when there is none.
     Statement prepare(std::string_view sql);
