@@ -1,0 +1,129 @@
+#include "QmlScene.h"
+
+#include <QAnimationDriver>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMutex>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(Murmurex_ScreensPlugin)
+
+namespace testing_support {
+
+class QmlScene::SteppedAnimationDriver final : public QAnimationDriver {
+public:
+    qint64 elapsed() const override { return elapsed_; }
+    void step(int milliseconds)
+    {
+        elapsed_ += milliseconds;
+        advance();
+    }
+
+private:
+    qint64 elapsed_ = 0;
+};
+
+QmlScene::QmlScene() : driver_(std::make_unique<SteppedAnimationDriver>())
+{
+    driver_->install();
+}
+
+QmlScene::~QmlScene()
+{
+    view_.reset();
+    driver_->uninstall();
+}
+
+bool QmlScene::load(const QString& type, const QVariantMap& properties, QSize size)
+{
+    view_ = std::make_unique<QQuickView>();
+    view_->setResizeMode(QQuickView::SizeRootObjectToView);
+    view_->setColor(QColor(236, 236, 236));
+    view_->resize(size);
+    view_->setInitialProperties(properties);
+    view_->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Murmurex/Screens/%1.qml").arg(type)));
+    if (view_->status() != QQuickView::Ready) {
+        for (const QQmlError& error : view_->errors())
+            qWarning("%s", qPrintable(error.toString()));
+        return false;
+    }
+    view_->show();
+    settle(0);
+    return true;
+}
+
+QQuickItem* QmlScene::root() const
+{
+    return view_ ? view_->rootObject() : nullptr;
+}
+
+void QmlScene::settle(int milliseconds)
+{
+    constexpr int kFrame = 16;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    for (int passed = 0; passed < milliseconds; passed += kFrame) {
+        driver_->step(kFrame);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+QImage QmlScene::grab()
+{
+    return view_ ? view_->grabWindow() : QImage();
+}
+
+bool QmlScene::save(const QString& path)
+{
+    return grab().save(path, "PNG");
+}
+
+namespace {
+
+bool effectivelyVisible(const QQuickItem* item)
+{
+    for (; item; item = item->parentItem()) {
+        if (!item->isVisible() || item->opacity() <= 0.0)
+            return false;
+    }
+    return true;
+}
+
+void collectTexts(QQuickItem* item, std::vector<std::pair<QPointF, QString>>& found)
+{
+    if (!effectivelyVisible(item))
+        return;
+    if (item->inherits("QQuickText")) {
+        const QString text = item->property("text").toString();
+        if (!text.isEmpty())
+            found.emplace_back(item->mapToScene(QPointF(0, 0)), text);
+    }
+    for (QQuickItem* child : item->childItems())
+        collectTexts(child, found);
+}
+
+} // namespace
+
+QStringList QmlScene::visibleTexts() const
+{
+    std::vector<std::pair<QPointF, QString>> found;
+    if (root())
+        collectTexts(root(), found);
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        if (a.first.y() != b.first.y())
+            return a.first.y() < b.first.y();
+        return a.first.x() < b.first.x();
+    });
+    QStringList texts;
+    for (const auto& entry : found)
+        texts << entry.second;
+    return texts;
+}
+
+} // namespace testing_support
