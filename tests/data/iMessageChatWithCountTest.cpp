@@ -1,6 +1,12 @@
-// The texts a listed chat shows. Tests run with TZ=UTC and an English locale, and
-// no Contacts store, so every participant shows as its formatted address.
+// The texts a listed chat shows. Tests run with TZ=UTC and an English locale; names
+// come from a small Contacts store of the test's own.
+#include "data/ContactsManager.h"
 #include "data/iMessageRecords.h"
+
+#include "fixtures/AddressBookBuilder.h"
+#include "fixtures/TempDir.h"
+#include "platform/ContactsStore.h"
+#include "platform/LogSink.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +36,28 @@ struct NameCase {
     std::optional<std::string> expected;
 };
 
-class DisplayNameTest : public testing::TestWithParam<NameCase> {};
+void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DisplayNameTest : public testing::TestWithParam<NameCase> {
+protected:
+    void SetUp() override
+    {
+        {
+            fixtures::AddressBookBuilder book(fixtures::AddressBookBuilder::storePath(home.path()));
+            book.addContact({.firstName = "Maya", .lastName = "Rodriguez", .phoneNumbers = {"(555) 010-0042"}});
+            book.addContact({.firstName = "Samuel", .nickname = "Sammy", .emailAddresses = {"Sam@Example.com"}});
+        }
+        contacts = std::make_unique<data::ContactsManager::SharedOverride>(std::make_shared<data::ContactsManager>(
+            std::make_shared<platform::ContactsStore>(platform::ContactsStoreEnvironment{.home = home.path()}),
+            std::make_shared<platform::CapturingLogSink>()));
+    }
+
+    fixtures::TempDir home;
+    std::unique_ptr<data::ContactsManager::SharedOverride> contacts;
+};
 
 TEST_P(DisplayNameTest, NamesTheChat)
 {
@@ -71,6 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt,
                  {handle(1, "+1 555 010 0001"), handle(2, "+44 7700 900123")},
                  "447700900123, (555) 010-0001"},
+        NameCase{"ContactsNamesCountAsNamed",
+                 std::nullopt,
+                 {handle(1, "+1 (555) 010-0009"), handle(2, "zed@example.com"), handle(3, "+15550100042"),
+                  handle(4, "sam@example.com")},
+                 "zed, Maya Rodriguez, Sammy & 1 more"},
         NameCase{"AHandleWithoutAddressIsUnknown", std::nullopt, {handle(1, std::nullopt)}, "Unknown"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -81,6 +113,11 @@ struct DateCase {
     const char* range;
     const char* since;
 };
+
+void PrintTo(const DateCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class DateTextTest : public testing::TestWithParam<DateCase> {};
 

@@ -27,6 +27,11 @@ struct Operation {
     std::vector<std::string> linesBeforeTheStatement;
 };
 
+void PrintTo(const Operation& operation, std::ostream* out)
+{
+    *out << operation.name;
+}
+
 const std::vector<std::string> kConnectLines = {"📁 [DB] Attempting to connect to database at: {path}",
                                                 "✅ [DB] Database connection opened successfully"};
 
