@@ -1,31 +1,10 @@
 #include "data/StatisticsRecords.h"
 
-#include <array>
-#include <cstdio>
-#include <random>
+#include "platform/Uuid.h"
 
 namespace data {
 
 namespace {
-
-// A version 4 UUID in its standard upper-case text form.
-std::string randomUuidText()
-{
-    std::random_device source;
-    std::array<unsigned char, 16> bytes{};
-    for (std::size_t i = 0; i < bytes.size(); i += 4) {
-        const std::uint32_t word = source();
-        for (std::size_t j = 0; j < 4; ++j)
-            bytes[i + j] = static_cast<unsigned char>(word >> (8 * j));
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    char text[37];
-    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
-                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-    return text;
-}
 
 std::optional<GroupChatStatistics::Award> pickAward(const std::vector<TapbackStats>& stats,
                                                     std::int64_t ReactionBreakdown::*field)
@@ -47,7 +26,7 @@ std::optional<GroupChatStatistics::Award> pickAward(const std::vector<TapbackSta
 
 std::string ReactionBreakdown::id() const
 {
-    return randomUuidText();
+    return platform::Uuid::random().uuidString();
 }
 
 std::vector<ReactionBreakdown::Reaction> ReactionBreakdown::nonZeroReactions() const

@@ -1,6 +1,8 @@
 // The helpers the screens call on the statistics records.
 #include "data/StatisticsRecords.h"
 
+#include "StatisticsTestSupport.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +19,13 @@ using testing::ElementsAre;
 namespace {
 
 using Reaction = ReactionBreakdown::Reaction;
+
+// Names come from an empty Contacts store, so every handle shows as its formatted address.
+class NamesTest : public testing::Test {
+protected:
+    fixtures::TempDir home;
+    statistics_test::TestContacts contacts{home.path(), {}};
+};
 
 TEST(ReactionBreakdownTest, NonZeroReactionsKeepTheFixedOrderAndSkipZeros)
 {
@@ -70,7 +79,7 @@ TEST(TapbackStatsTest, AverageAndRatioAreReceivedPerOrdinaryMessageAndNeverNaN)
     }
 }
 
-TEST(TapbackStatsTest, IdentityAndNamesComeFromTheHandles)
+TEST_F(NamesTest, TapbackStatsIdentityAndNamesComeFromTheHandles)
 {
     const TapbackStats member{.participantId = 7,
                               .participantHandle = {.id = 7, .phoneNumber = "alice@example.com"}};
@@ -86,7 +95,7 @@ TEST(TapbackStatsTest, IdentityAndNamesComeFromTheHandles)
     EXPECT_EQ(nameless.displayName(), "Unknown");
 }
 
-TEST(PerfectScoreMessageTest, SenderNameAndPlaceholderSender)
+TEST_F(NamesTest, PerfectScoreMessageSenderNameAndPlaceholderSender)
 {
     const iMessageHandle placeholder = data::PerfectScoreMessage::placeholderSender(42);
     EXPECT_EQ(placeholder, (iMessageHandle{.id = 42, .phoneNumber = "Unknown", .uncanonicalized_id = "Unknown"}));

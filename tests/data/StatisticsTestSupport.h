@@ -4,11 +4,14 @@
 // object with captured log lines and a clock that moves 1 ms per reading, one group chat that
 // exercises every counting rule, a way to make chosen statements fail part-way, and a way to
 // run with another local time zone.
+#include "data/ContactsManager.h"
 #include "data/iMessageDatabase.h"
 
+#include "fixtures/AddressBookBuilder.h"
 #include "fixtures/MessagesDbBuilder.h"
 #include "fixtures/TempDir.h"
 #include "platform/Clock.h"
+#include "platform/ContactsStore.h"
 #include "platform/LogSink.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +23,52 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <ostream>
+
+// Readable failure messages for the records compared whole.
+namespace data {
+
+inline void PrintTo(const iMessageHandle& h, std::ostream* os)
+{
+    *os << "handle " << h.id << " " << h.phoneNumber.value_or("nil") << "/" << h.uncanonicalized_id.value_or("nil")
+        << " " << h.countryCode.value_or("nil") << " " << h.service.value_or("nil");
+}
+
+inline void PrintTo(const iMessage& m, std::ostream* os)
+{
+    *os << "{id " << m.id << " " << m.guid << " text " << m.text.value_or("nil") << " handle " << m.handleId << " date "
+        << static_cast<std::int64_t>(m.date) << " fromMe " << m.isFromMe << " read " << m.isRead << " assoc "
+        << m.associatedMessageGuid.value_or("nil") << "/" << (m.associatedMessageType ? std::to_string(*m.associatedMessageType) : "nil") << " dateRead "
+        << static_cast<std::int64_t>(m.dateRead.value_or(-1)) << " dateDelivered "
+        << static_cast<std::int64_t>(m.dateDelivered.value_or(-1)) << " emote " << m.isEmote << " audio "
+        << m.isAudioMessage << " body " << (m.attributedBody ? static_cast<int>(m.attributedBody->size()) : -1) << "}";
+}
+
+inline void PrintTo(const ReactionBreakdown& b, std::ostream* os)
+{
+    *os << "[" << b.loved << " " << b.liked << " " << b.disliked << " " << b.laughed << " " << b.emphasized << " "
+        << b.questioned << "]";
+}
+
+inline void PrintTo(const TapbackStats& t, std::ostream* os)
+{
+    *os << "{" << t.participantId << " received " << t.tapbacksReceived << " sent " << t.tapbacksSent << " messages "
+        << t.messagesSent << " received ";
+    PrintTo(t.receivedBreakdown, os);
+    *os << " sent ";
+    PrintTo(t.sentBreakdown, os);
+    *os << "}";
+}
+
+inline void PrintTo(const PerfectScoreMessage& m, std::ostream* os)
+{
+    *os << "{message " << m.messageId << " " << m.messageText.value_or("nil") << " from " << m.senderHandle.id
+        << " reactors " << m.reactionCount << "/" << m.totalParticipants << " at "
+        << m.messageDate.time_since_epoch().count() << "}";
+}
+
+} // namespace data
 
 namespace statistics_test {
 
@@ -187,7 +236,7 @@ struct RichChat {
             "   🎨 [DB] Querying received tapbacks breakdown by type...",
             "   🎨 [DB] Querying sent tapbacks breakdown by type...",
             "   🔗 [DB] Building stats for 4 participants...",
-            "      alice: received=8, sent=5, messaged=5",
+            "      Alice Liddell: received=8, sent=5, messaged=5",
             "      (555) 123-4567: received=3, sent=7, messaged=6",
             "      carol: received=0, sent=0, messaged=0",
             "      Me: received=3, sent=5, messaged=1",
@@ -221,7 +270,7 @@ struct RichChat {
             "   🎯 [DB] Getting perfect score statistics...",
             "      Total perfect scores: 5",
             "   ⏱️  [DB] getMessageCountsByParticipant: 4 participants in 1.00ms",
-            "      alice: 1 perfect scores / 11 messages",
+            "      Alice Liddell: 1 perfect scores / 11 messages",
             "      (555) 123-4567: 1 perfect scores / 14 messages",
             "      carol: 0 perfect scores / 0 messages",
             "      Me: 1 perfect scores / 7 messages",
@@ -294,6 +343,25 @@ private:
     bool failing_ = false;
 };
 
+// While alive, display names come from a Contacts store of the test's own under home.
+class TestContacts {
+public:
+    TestContacts(const std::filesystem::path& home, const std::vector<fixtures::AddressBookBuilder::Contact>& contacts)
+    {
+        {
+            fixtures::AddressBookBuilder book(fixtures::AddressBookBuilder::storePath(home));
+            for (const auto& contact : contacts)
+                book.addContact(contact);
+        }
+        override_ = std::make_unique<data::ContactsManager::SharedOverride>(std::make_shared<data::ContactsManager>(
+            std::make_shared<platform::ContactsStore>(platform::ContactsStoreEnvironment{.home = home}),
+            std::make_shared<platform::CapturingLogSink>()));
+    }
+
+private:
+    std::unique_ptr<data::ContactsManager::SharedOverride> override_;
+};
+
 // Runs with another default time zone for the date parsing, restored afterwards.
 class TimeZoneOverride {
 public:
@@ -340,6 +408,8 @@ protected:
     }
 
     fixtures::TempDir home;
+    // Alice is in the user's Contacts; everyone else shows as a formatted address.
+    TestContacts contacts{home.path(), {{.firstName = "Alice", .lastName = "Liddell", .emailAddresses = {"alice@example.com"}}}};
     std::shared_ptr<platform::CapturingLogSink> log = std::make_shared<platform::CapturingLogSink>();
     std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
     RichChat rich;

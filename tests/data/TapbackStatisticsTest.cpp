@@ -177,7 +177,7 @@ TEST_F(StatisticsTest, StatementsThatCannotBePreparedPrintSQLitesMessage)
                             "   🎨 [DB] Querying received tapbacks breakdown by type...",
                             "   🎨 [DB] Querying sent tapbacks breakdown by type...",
                             "   🔗 [DB] Building stats for 4 participants...",
-                            "      alice: received=0, sent=5, messaged=5",
+                            "      Alice Liddell: received=0, sent=5, messaged=5",
                             "      (555) 123-4567: received=0, sent=7, messaged=6",
                             "      carol: received=0, sent=0, messaged=0", "      Me: received=0, sent=5, messaged=1",
                             "   ✅ [DB] Tapback statistics complete"));
