@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Layouts
+import Murmurex.Screens
+
+// The Contacts page's section: granted, previously denied, or the request button.
+ColumnLayout {
+    id: root
+    required property var viewModel
+
+    spacing: 16
+
+    RowLayout {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.margins: 16
+        visible: root.viewModel.showsContactsGranted
+        spacing: 8
+
+        Text {
+            text: root.viewModel.labels.contactsGrantedGlyph
+            textFormat: Text.PlainText
+            font: Theme.font("title2")
+            color: Theme.color("green")
+        }
+
+        Text {
+            text: root.viewModel.labels.contactsGranted
+            textFormat: Text.PlainText
+            font: Theme.font("headline")
+            color: Theme.color("green")
+        }
+    }
+
+    Text {
+        Layout.fillWidth: true
+        Layout.leftMargin: 40
+        Layout.rightMargin: 40
+        visible: root.viewModel.showsContactsDenied
+        text: root.viewModel.labels.contactsDenied
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font: Theme.font("caption")
+        color: Theme.color("secondary")
+    }
+
+    FilledButton {
+        Layout.fillWidth: true
+        Layout.leftMargin: 40
+        Layout.rightMargin: 40
+        visible: root.viewModel.showsContactsDenied
+        glyph: root.viewModel.labels.contactsSettingsGlyph
+        text: root.viewModel.labels.openSystemSettings
+        font: Theme.font("headline")
+        color: Theme.color("blue")
+        onClicked: root.viewModel.openContactsSettings()
+    }
+
+    FilledButton {
+        Layout.fillWidth: true
+        Layout.leftMargin: 40
+        Layout.rightMargin: 40
+        visible: root.viewModel.showsContactsRequest
+        glyph: root.viewModel.labels.allowContactsGlyph
+        text: root.viewModel.labels.allowContacts
+        font: Theme.font("headline")
+        color: Theme.color("blue")
+        onClicked: root.viewModel.requestContactsAccess()
+    }
+}

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Layouts
+import Murmurex.Screens
+
+// One onboarding page: icon, title, description and the page's own section. It fades
+// and slides in and out as the flow moves.
+Item {
+    id: root
+    required property var viewModel
+    required property string title
+    required property string description
+    required property string glyph
+    required property bool glyphIsEmoji
+    required property string tint
+    required property bool isPermissionStep
+    required property bool isContactsStep
+    required property bool isCurrent
+    required property double pageOpacity
+    required property double pageOffset
+
+    opacity: pageOpacity
+    enabled: isCurrent
+    transform: Translate {
+        x: root.pageOffset
+        Behavior on x {
+            NumberAnimation {
+                duration: 300
+                easing.type: Easing.InOutQuad
+            }
+        }
+    }
+    Behavior on opacity {
+        NumberAnimation {
+            duration: 300
+            easing.type: Easing.InOutQuad
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 30
+
+        Item {
+            Layout.fillHeight: true
+        }
+
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: root.glyph
+            textFormat: Text.PlainText
+            font: Theme.systemFont(80)
+            color: Theme.color(root.tint)
+        }
+
+        Text {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            text: root.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font: Theme.font("title", "bold")
+            color: Theme.color("primary")
+        }
+
+        Text {
+            Layout.fillWidth: true
+            Layout.leftMargin: 60
+            Layout.rightMargin: 60
+            text: root.description
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font: Theme.font("body")
+            color: Theme.color("secondary")
+        }
+
+        PermissionSection {
+            Layout.fillWidth: true
+            Layout.leftMargin: 40
+            Layout.rightMargin: 40
+            visible: root.isPermissionStep
+            viewModel: root.viewModel
+        }
+
+        ContactsSection {
+            Layout.fillWidth: true
+            visible: root.isContactsStep
+            viewModel: root.viewModel
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+}
