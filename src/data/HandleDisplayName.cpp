@@ -20,6 +20,9 @@ std::string handleDisplayName(const iMessageHandle& handle, const ContactsManage
 
 std::string iMessageHandle::displayName() const
 {
+    // A handle without an address needs no Contacts at all, not even the shared manager.
+    if (!phoneNumber && !uncanonicalized_id)
+        return "Unknown";
     return handleDisplayName(*this, ContactsManager::shared());
 }
 
