@@ -37,6 +37,12 @@ private:
     std::vector<std::string> lines_;
 };
 
+// Drops every line: for benchmarks, which measure building the lines but not printing them.
+class NullLogSink final : public LogSink {
+public:
+    void writeLine(std::string_view) override {}
+};
+
 // The process-wide standard output sink.
 std::shared_ptr<LogSink> stdoutLogSink();
 
