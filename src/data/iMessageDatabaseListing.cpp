@@ -2,6 +2,7 @@
 // their counts, date ranges and participants, and the small per-chat look-ups.
 #include "data/iMessageDatabase.h"
 
+#include "data/HandleColumns.h"
 #include "data/MessagesDate.h"
 
 #include <string>
@@ -63,16 +64,6 @@ constexpr const char* kMessageCountSql = "    SELECT COUNT(*)\n"
                                          "    FROM message m\n"
                                          "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
                                          "    WHERE cmj.chat_id = ?";
-
-// Reads h.ROWID, h.id, h.country, h.service, h.uncanonicalized_id starting at column first.
-iMessageHandle readHandle(const Statement& row, int first)
-{
-    return iMessageHandle{.id = row.int64(first),
-                          .phoneNumber = row.optionalText(first + 1),
-                          .countryCode = row.optionalText(first + 2),
-                          .service = row.optionalText(first + 3),
-                          .uncanonicalized_id = row.optionalText(first + 4)};
-}
 
 std::string placeholders(std::size_t count)
 {
@@ -165,7 +156,7 @@ iMessageDatabase::getHandlesForChats(const std::vector<std::int64_t>& chatIds)
 
     std::size_t total = 0;
     while (statement.step()) {
-        handlesByChat[statement.int64(0)].push_back(readHandle(statement, 1));
+        handlesByChat[statement.int64(0)].push_back(readHandleColumns(statement, 1));
         ++total;
     }
     log("   ✅ [DB] Fetched " + std::to_string(total) + " handles for " + std::to_string(handlesByChat.size()) +
@@ -179,7 +170,7 @@ std::vector<iMessageHandle> iMessageDatabase::getChatParticipants(std::int64_t c
     statement.bind(1, chatId);
     std::vector<iMessageHandle> participants;
     while (statement.step())
-        participants.push_back(readHandle(statement, 0));
+        participants.push_back(readHandleColumns(statement, 0));
     return participants;
 }
 
