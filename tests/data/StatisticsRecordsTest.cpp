@@ -2,13 +2,13 @@
 #include "data/StatisticsRecords.h"
 
 #include "StatisticsTestSupport.h"
+#include "platform/Uuid.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <regex>
 
 using data::GroupChatStatistics;
 using data::iMessageHandle;
@@ -56,9 +56,12 @@ TEST(ReactionBreakdownTest, IdentityIsAFreshUuidOnEveryRead)
     const std::string first = breakdown.id();
     const std::string second = breakdown.id();
     EXPECT_NE(first, second);
-    const std::regex uuid("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
-    EXPECT_TRUE(std::regex_match(first, uuid)) << first;
-    EXPECT_TRUE(std::regex_match(second, uuid)) << second;
+    for (const std::string& id : {first, second}) {
+        const auto uuid = platform::Uuid::fromString(id);
+        ASSERT_TRUE(uuid) << id;
+        EXPECT_EQ(uuid->version(), 4);
+        EXPECT_EQ(uuid->uuidString(), id); // the standard upper-case form
+    }
 }
 
 TEST(TapbackStatsTest, AverageAndRatioAreReceivedPerOrdinaryMessageAndNeverNaN)
