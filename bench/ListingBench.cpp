@@ -185,6 +185,8 @@ void BM_ChatListFirstLoadFloor(benchmark::State& state)
 
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
+    using ConsoleReporter::ConsoleReporter;
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -295,11 +297,17 @@ int main(int argc, char** argv)
         bench->Unit(benchmark::kMillisecond)->Repetitions(repetitions)->MinTime(minTime)->ReportAggregatesOnly(true);
     }
 
+    // Alternate the two benchmarks' repetitions, so that a busy moment of the machine
+    // does not land on one side only.
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave.data());
+
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
-    SummaryReporter reporter;
+    SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                   : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printSummary();
     benchmark::Shutdown();
