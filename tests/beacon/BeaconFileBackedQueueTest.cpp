@@ -1,6 +1,6 @@
 #include "beacon/BeaconFileBackedQueue.h"
 
-#include "DebugLogCapture.h"
+#include "BeaconLogCapture.h"
 #include "fixtures/TempDir.h"
 #include "platform/WholeFile.h"
 
@@ -41,7 +41,7 @@ struct FileBackedQueueTest : ::testing::Test {
     fs::path folder = temp / "key" / "beacon.queueFolder";
     std::shared_ptr<platform::ManualClock> clock =
         std::make_shared<platform::ManualClock>(platform::Clock::WallTime{std::chrono::seconds(1'700'000'000)});
-    beacontest::DebugLogCapture log;
+    BeaconLogCapture log;
 
     std::unique_ptr<BeaconFileBackedQueue> make(std::optional<fs::path> oldQueue = std::nullopt)
     {
@@ -148,7 +148,7 @@ TEST_F(FileBackedQueueTest, PeekDeletesAnUnreadableFileAndKeepsItsName)
     EXPECT_EQ(peeked.names, names);
     EXPECT_FALSE(fs::exists(folder / names[0]));
     EXPECT_EQ(queue->items(), names);
-    EXPECT_EQ(log.countStartingWith("[Beacon] File file://" + (folder / names[0]).string() + " is corrupted "), 1u);
+    EXPECT_EQ(log.linesStartingWith("[Beacon] File file://" + (folder / names[0]).string() + " is corrupted ").size(), 1u);
 }
 
 TEST_F(FileBackedQueueTest, PopRemovesFromTheHead)
@@ -215,9 +215,9 @@ TEST_F(FileBackedQueueTest, AFileWhereTheFolderShouldBeIsSurvived)
 
     EXPECT_EQ(queue->depth(), 0u);
     EXPECT_TRUE(queue->peek(5).blobs.empty());
-    EXPECT_EQ(log.countStartingWith("[Beacon] Error trying to create caching folder "), 1u);
-    EXPECT_EQ(log.countStartingWith("[Beacon] Failed to load files for queue "), 1u);
-    EXPECT_EQ(log.countStartingWith("[Beacon] Could not write file "), 1u);
+    EXPECT_EQ(log.linesStartingWith("[Beacon] Error trying to create caching folder ").size(), 1u);
+    EXPECT_EQ(log.linesStartingWith("[Beacon] Failed to load files for queue ").size(), 1u);
+    EXPECT_EQ(log.linesStartingWith("[Beacon] Could not write file ").size(), 1u);
     EXPECT_EQ(readFile(folder), "not a folder");
 }
 
@@ -231,7 +231,7 @@ TEST_F(FileBackedQueueTest, AFailedWriteLeavesNoFileAndNoName)
     queue->add("B");
 
     EXPECT_EQ(queue->depth(), 1u);
-    EXPECT_EQ(log.countStartingWith("[Beacon] Could not write file "), 1u);
+    EXPECT_EQ(log.linesStartingWith("[Beacon] Could not write file ").size(), 1u);
     for (const auto& entry : fs::directory_iterator(folder.parent_path())) {
         EXPECT_EQ(entry.path().filename(), "beacon.queueFolder");
     }
@@ -287,7 +287,7 @@ TEST_P(FileBackedQueueBadMigration, DeletesTheOldFileAndMovesNothing)
 
     EXPECT_FALSE(fs::exists(old));
     EXPECT_EQ(queue->depth(), 0u);
-    EXPECT_EQ(log.countStartingWith("[Beacon] Failed to migrate queue "), GetParam().logs ? 1u : 0u);
+    EXPECT_EQ(log.linesStartingWith("[Beacon] Failed to migrate queue ").size(), GetParam().logs ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, FileBackedQueueBadMigration,
