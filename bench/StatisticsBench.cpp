@@ -353,15 +353,20 @@ void checkFloorMatchesOurs(std::int64_t chatId)
 
 void registerPair(const std::string& name, std::int64_t chatId, const std::vector<const char*>& pragmas)
 {
+    // Each iteration is a whole load; medians over repetitions smooth out the machine.
     const int repetitions = setup().small ? 3 : 5;
-    benchmark::RegisterBenchmark(("Floor/" + name).c_str(), [=](benchmark::State& state) {
+    const double minTime = setup().small ? 0.02 : 0.5;
+    const auto configure = [&](benchmark::internal::Benchmark* bench) {
+        bench->Unit(benchmark::kMillisecond)->Repetitions(repetitions)->ReportAggregatesOnly(true)->MinTime(minTime);
+    };
+    configure(benchmark::RegisterBenchmark(("Floor/" + name).c_str(), [=](benchmark::State& state) {
         for (auto _ : state)
             floor(chatId, pragmas);
-    })->Unit(benchmark::kMillisecond)->Repetitions(repetitions)->ReportAggregatesOnly(true)->MinTime(setup().small ? 0.02 : 0.5);
-    benchmark::RegisterBenchmark(("Ours/" + name).c_str(), [=](benchmark::State& state) {
+    }));
+    configure(benchmark::RegisterBenchmark(("Ours/" + name).c_str(), [=](benchmark::State& state) {
         for (auto _ : state)
             ours(chatId, pragmas);
-    })->Unit(benchmark::kMillisecond)->Repetitions(repetitions)->ReportAggregatesOnly(true)->MinTime(setup().small ? 0.02 : 0.5);
+    }));
 }
 
 class SummaryReporter : public benchmark::ConsoleReporter {

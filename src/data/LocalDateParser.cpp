@@ -17,7 +17,8 @@ std::optional<Date> parseLocalDate(std::string_view text, const char* pattern)
         return std::nullopt;
     format.setLenient(false);
 
-    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const icu::UnicodeString input =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     icu::ParsePosition position(0);
     const UDate milliseconds = format.parse(input, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length() || !std::isfinite(milliseconds))
