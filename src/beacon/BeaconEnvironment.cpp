@@ -1,0 +1,16 @@
+#include "beacon/BeaconEnvironment.h"
+
+#include "platform/ApplicationSupport.h"
+
+namespace beacon {
+
+BeaconEnvironment BeaconEnvironment::current()
+{
+    return BeaconEnvironment{
+        .applicationSupportDirectory = platform::applicationSupportDirectory(),
+        .mainBundle = platform::mainBundle(),
+        .appGroupContainer = {},
+    };
+}
+
+} // namespace beacon

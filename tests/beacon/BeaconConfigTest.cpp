@@ -1,0 +1,181 @@
+#include "beacon/BeaconConfig.h"
+
+#include "BeaconLogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using beacon::BeaconConfig;
+using beacon::BeaconEvent;
+using beacon::BeaconEventPtr;
+using beacon::BeforeSendBlock;
+
+namespace {
+
+BeaconEventPtr makeEvent(std::string name = "app_launched")
+{
+    return std::make_shared<BeaconEvent>(std::move(name), "user", nlohmann::json::object(), beacon::Date{}, platform::Uuid());
+}
+
+} // namespace
+
+TEST(BeaconConfig, StartsWithEveryDefault)
+{
+    BeaconConfig config("bcn_key");
+    EXPECT_EQ(config.apiKey(), "bcn_key");
+    EXPECT_EQ(config.host(), BeaconConfig::defaultHost);
+    EXPECT_EQ(config.flushAt(), 20);
+    EXPECT_EQ(config.maxQueueSize(), 1000);
+    EXPECT_EQ(config.maxBatchSize(), 50);
+    EXPECT_EQ(config.flushIntervalSeconds(), 30.0);
+    EXPECT_EQ(config.dataMode(), BeaconConfig::BeaconDataMode::any);
+    EXPECT_EQ(static_cast<std::int64_t>(config.dataMode()), 2);
+    for (bool on : {config.sendFeatureFlagEvent(), config.preloadFeatureFlags(), config.remoteConfig(),
+             config.captureApplicationLifecycleEvents(), config.captureScreenViews(), config.enableSwizzling(),
+             config.setDefaultPersonProperties(), config.surveys()})
+        EXPECT_TRUE(on);
+    for (bool off : {config.debug(), config.optOut(), config.reuseAnonymousId(), config.disableReachabilityForTesting(),
+             config.disableQueueTimerForTesting()})
+        EXPECT_FALSE(off);
+    EXPECT_EQ(config.personProfiles(), beacon::BeaconPersonProfiles::whenIdentified);
+    EXPECT_EQ(static_cast<std::int64_t>(config.personProfiles()), 2);
+    EXPECT_EQ(config.snapshotEndpoint(), "/s/");
+    EXPECT_EQ(config.propertiesSanitizer(), nullptr);
+    EXPECT_EQ(config.evaluationContexts(), std::nullopt);
+    EXPECT_EQ(config.appGroupIdentifier(), std::nullopt);
+    EXPECT_EQ(config.urlSessionConfiguration(), nullptr);
+    EXPECT_EQ(config.storageManager(), nullptr);
+    ASSERT_NE(config.surveysConfig(), nullptr);
+    ASSERT_NE(config.surveysConfig()->surveysDelegate(), nullptr);
+    const platform::Uuid someId = platform::Uuid::random();
+    EXPECT_EQ(config.getAnonymousId()(someId), someId);
+    auto event = makeEvent();
+    EXPECT_EQ(config.beforeSend()(event), event);
+}
+
+TEST(BeaconConfig, HostFallsBackToTheDefaultUnlessItIsAUsableUrl)
+{
+    struct Case {
+        const char* given;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8719", "http://127.0.0.1:8719"},
+        {"https://eu.i.beacon.example", "https://eu.i.beacon.example"},
+        {"https://example.org/ingest/", "https://example.org/ingest/"}, // kept exactly
+        {"", BeaconConfig::defaultHost},
+        {"not a url", BeaconConfig::defaultHost},
+        {"example.org", BeaconConfig::defaultHost},
+        {"http://", BeaconConfig::defaultHost},
+        {"https://exa mple.org", BeaconConfig::defaultHost},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BeaconConfig("k", c.given).host(), c.expected) << c.given;
+    EXPECT_EQ(BeaconConfig::defaultHost, "https://us.i.beacon.example");
+}
+
+TEST(BeaconConfig, DataModeAcceptsOnlyItsThreeRawValues)
+{
+    EXPECT_EQ(BeaconConfig::dataModeFromRawValue(0), BeaconConfig::BeaconDataMode::wifi);
+    EXPECT_EQ(BeaconConfig::dataModeFromRawValue(1), BeaconConfig::BeaconDataMode::cellular);
+    EXPECT_EQ(BeaconConfig::dataModeFromRawValue(2), BeaconConfig::BeaconDataMode::any);
+    EXPECT_EQ(BeaconConfig::dataModeFromRawValue(3), std::nullopt);
+    EXPECT_EQ(BeaconConfig::dataModeFromRawValue(-1), std::nullopt);
+    EXPECT_EQ(beacon::beaconPersonProfilesFromRawValue(0), beacon::BeaconPersonProfiles::never);
+    EXPECT_EQ(beacon::beaconPersonProfilesFromRawValue(3), std::nullopt);
+}
+
+TEST(BeaconConfig, BeforeSendChainStopsAtTheFirstDrop)
+{
+    BeaconConfig config("k");
+    std::vector<std::string> calls;
+    BeforeSendBlock rename = [&](BeaconEventPtr e) {
+        calls.push_back("rename");
+        e->event = "renamed";
+        return e;
+    };
+    BeforeSendBlock drop = [&](BeaconEventPtr) -> BeaconEventPtr {
+        calls.push_back("drop");
+        return nullptr;
+    };
+    BeforeSendBlock never = [&](BeaconEventPtr e) {
+        calls.push_back("never");
+        return e;
+    };
+
+    config.setBeforeSend(rename, drop, never);
+    EXPECT_EQ(config.beforeSend()(makeEvent()), nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"rename", "drop"}));
+
+    calls.clear();
+    config.setBeforeSend(std::vector<BeforeSendBlock>{rename}); // replaces the chain
+    const auto kept = config.beforeSend()(makeEvent());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->event, "renamed");
+    EXPECT_EQ(calls, std::vector<std::string>{"rename"});
+
+    config.setBeforeSend(std::vector<BeforeSendBlock>{});
+    auto event = makeEvent("same");
+    EXPECT_EQ(config.beforeSend()(event), event);
+
+    calls.clear();
+    config.setBeforeSend(std::vector<std::shared_ptr<beacon::BoxedBeforeSendBlock>>{
+        std::make_shared<beacon::BoxedBeforeSendBlock>(never), std::make_shared<beacon::BoxedBeforeSendBlock>(drop)});
+    EXPECT_EQ(config.beforeSend()(makeEvent()), nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"never", "drop"}));
+
+    config.setBeforeSend(drop);
+    EXPECT_EQ(config.beforeSend()(makeEvent()), nullptr);
+}
+
+TEST(BeaconConfig, EvaluationEnvironmentsIsADeprecatedAliasThatSaysSoWhileDebugging)
+{
+    BeaconConfig config("k");
+    {
+        BeaconLogCapture log(false);
+        config.setEvaluationEnvironments(std::vector<std::string>{"web"});
+        EXPECT_TRUE(log.lines().empty());
+    }
+    BeaconLogCapture log;
+    config.setEvaluationEnvironments(std::vector<std::string>{"app", "desktop"});
+    EXPECT_EQ(config.evaluationContexts(), (std::vector<std::string>{"app", "desktop"}));
+    EXPECT_EQ(config.evaluationEnvironments(), config.evaluationContexts());
+    config.setEvaluationEnvironments(std::nullopt);
+    EXPECT_EQ(config.evaluationContexts(), std::nullopt);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"[Beacon] evaluationEnvironments is deprecated. Use evaluationContexts instead."});
+}
+
+TEST(BeaconConfig, SettingsMayChangeWhileOtherThreadsReadThem)
+{
+    auto config = std::make_shared<BeaconConfig>("k");
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop) {
+            (void)config->flushAt();
+            (void)config->snapshotEndpoint();
+            (void)config->beforeSend();
+            (void)config->optOut();
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        config->setFlushAt(i);
+        config->setSnapshotEndpoint("/s" + std::to_string(i) + "/");
+        config->setBeforeSend(std::vector<BeforeSendBlock>{});
+        config->setOptOut(i % 2 == 0);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(config->flushAt(), 199);
+}
+
+TEST(BeaconConfig, EnvironmentDefaultsToTheRunningProcess)
+{
+    BeaconConfig config("k");
+    EXPECT_EQ(config.environment().mainBundle, platform::mainBundle());
+    EXPECT_FALSE(config.environment().appGroupContainer);
+    config.setEnvironment(beacon::BeaconEnvironment{.applicationSupportDirectory = "/elsewhere"});
+    EXPECT_EQ(config.environment().applicationSupportDirectory, "/elsewhere");
+    EXPECT_EQ(config.environment().mainBundle, nullptr);
+}
