@@ -9,24 +9,31 @@ ColumnLayout {
 
     spacing: 16
 
-    RowLayout {
-        Layout.alignment: Qt.AlignHCenter
-        Layout.margins: 16
+    Item {
+        Layout.fillWidth: true
+        Layout.preferredHeight: granted.implicitHeight + 32
         visible: root.viewModel.showsContactsGranted
-        spacing: 8
 
-        Text {
-            text: root.viewModel.labels.contactsGrantedGlyph
-            textFormat: Text.PlainText
-            font: Theme.font("title2")
-            color: Theme.color("green")
-        }
+        Row {
+            id: granted
+            anchors.centerIn: parent
+            spacing: 8
 
-        Text {
-            text: root.viewModel.labels.contactsGranted
-            textFormat: Text.PlainText
-            font: Theme.font("headline")
-            color: Theme.color("green")
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.viewModel.labels.contactsGrantedGlyph
+                textFormat: Text.PlainText
+                font: Theme.font("title2")
+                color: Theme.color("green")
+            }
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.viewModel.labels.contactsGranted
+                textFormat: Text.PlainText
+                font: Theme.font("headline")
+                color: Theme.color("green")
+            }
         }
     }
 

@@ -14,7 +14,7 @@ Rectangle {
 
     radius: 10
     implicitWidth: label.implicitWidth + 32
-    implicitHeight: label.implicitHeight + 32
+    implicitHeight: label.implicitHeight + 24
 
     Row {
         id: label

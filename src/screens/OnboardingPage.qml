@@ -36,16 +36,17 @@ Item {
         }
     }
 
+    // Centred in the page: the room above and below is what is left over.
     ColumnLayout {
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
         spacing: 30
-
-        Item {
-            Layout.fillHeight: true
-        }
 
         Text {
             Layout.alignment: Qt.AlignHCenter
+            Layout.preferredHeight: 80
+            verticalAlignment: Text.AlignVCenter
             text: root.glyph
             textFormat: Text.PlainText
             font: Theme.systemFont(80)
@@ -88,10 +89,6 @@ Item {
             Layout.fillWidth: true
             visible: root.isContactsStep
             viewModel: root.viewModel
-        }
-
-        Item {
-            Layout.fillHeight: true
         }
     }
 }

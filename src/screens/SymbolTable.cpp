@@ -25,7 +25,7 @@ constexpr Entry kEntries[] = {
     {"arrow.up.forward.app", "↗", false},
     {"arrow.clockwise", "↻", false},
     {"checkmark.circle.fill", "✔", false},
-    {"info.circle.fill", "ⓘ", false},
+    {"info.circle.fill", "ℹ", false},
     {"xmark", "✕", false},
     {"exclamationmark.triangle", "⚠", false},
     {"exclamationmark.triangle.fill", "⚠", false},
@@ -50,6 +50,14 @@ const QHash<QString, SymbolGlyph>& table()
 }
 
 } // namespace
+
+QStringList knownSymbolNames()
+{
+    QStringList names;
+    for (const Entry& entry : kEntries)
+        names << QString::fromUtf8(entry.name);
+    return names;
+}
 
 SymbolGlyph symbolGlyph(const QString& symbolName)
 {

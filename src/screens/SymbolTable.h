@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace screens {
 
@@ -13,5 +14,7 @@ struct SymbolGlyph {
 
 // The one table from symbol names to what we draw for them; unknown names get a dot.
 SymbolGlyph symbolGlyph(const QString& symbolName);
+// Every name the table knows, in table order.
+QStringList knownSymbolNames();
 
 } // namespace screens

@@ -10,6 +10,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(Murmurex_ScreensPlugin)
@@ -72,6 +73,10 @@ void QmlScene::settle(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Rendering a frame lays out what changed (layouts settle when a frame is made), so
+    // positions are current even when no frame was due.
+    if (view_)
+        view_->grabWindow();
 }
 
 QImage QmlScene::grab()
@@ -102,7 +107,7 @@ void collectTexts(QQuickItem* item, std::vector<std::pair<QPointF, QString>>& fo
     if (item->inherits("QQuickText")) {
         const QString text = item->property("text").toString();
         if (!text.isEmpty())
-            found.emplace_back(item->mapToScene(QPointF(0, 0)), text);
+            found.emplace_back(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)), text);
     }
     for (QQuickItem* child : item->childItems())
         collectTexts(child, found);
@@ -116,7 +121,8 @@ QStringList QmlScene::visibleTexts() const
     if (root())
         collectTexts(root(), found);
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        if (a.first.y() != b.first.y())
+        // Rows by their middle, so that an icon and its text count as one row.
+        if (std::abs(a.first.y() - b.first.y()) > 4)
             return a.first.y() < b.first.y();
         return a.first.x() < b.first.x();
     });

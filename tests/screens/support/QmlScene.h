@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QtPrinters.h"
+#include "QtTestSetup.h"
 
 #include <QImage>
 #include <QSize>
@@ -25,7 +26,7 @@ public:
     QmlScene& operator=(const QmlScene&) = delete;
 
     // Shows the module's type (e.g. "LoadingView") with its required properties.
-    // Returns false, with the reasons in warnings(), when it does not load.
+    // Returns false, with the reasons as Qt warnings, when it does not load.
     bool load(const QString& type, const QVariantMap& properties, QSize size);
     QQuickItem* root() const;
 
@@ -43,8 +44,5 @@ private:
     std::unique_ptr<SteppedAnimationDriver> driver_;
     std::unique_ptr<QQuickView> view_;
 };
-
-// Every warning (or worse) Qt reported since the last call; the test main collects them.
-QStringList takeQtWarnings();
 
 } // namespace testing_support

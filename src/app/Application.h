@@ -1,0 +1,36 @@
+#pragma once
+
+#include "data/ContactsManager.h"
+
+#include <memory>
+
+class QGuiApplication;
+class QQuickView;
+
+namespace app {
+
+class AppDelegate;
+class MurmurexApp;
+class QtMainExecutor;
+
+// The running program: the Qt application, its one window and the objects behind it.
+class Application {
+public:
+    Application(int& argc, char** argv);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Shows the window and runs the event loop until the window closes.
+    int run();
+
+private:
+    std::unique_ptr<QGuiApplication> gui_;
+    std::shared_ptr<QtMainExecutor> executor_;
+    std::unique_ptr<data::ContactsManager::SharedOverride> contacts_;
+    std::unique_ptr<MurmurexApp> app_;
+    std::unique_ptr<AppDelegate> delegate_;
+    std::unique_ptr<QQuickView> window_;
+};
+
+} // namespace app

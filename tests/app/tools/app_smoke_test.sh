@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Starts the app offscreen for a few seconds on a fresh demo home (the first start:
+# no stored flag) and on a home without a Messages database, and checks its log.
+# Usage: app_smoke_test.sh <murmurex> <make_demo_home>
+set -euo pipefail
+
+app=$1
+make_demo_home=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+run_app() { # home log
+  HOME="$1" XDG_CONFIG_HOME="$1/.config" XDG_DATA_HOME="$1/.local/share" QT_QPA_PLATFORM=offscreen \
+    timeout -s TERM 4 "$app" >"$2" 2>&1 || true
+}
+
+expect_line() { # log line
+  if ! grep -qF -- "$2" "$1"; then
+    echo "app_smoke: missing line: $2"
+    echo "--- log:"
+    cat "$1"
+    exit 1
+  fi
+}
+
+"$make_demo_home" "$work/demo" >/dev/null
+run_app "$work/demo" "$work/demo.log"
+expect_line "$work/demo.log" "✅ [DB] Full Disk Access confirmed"
+expect_line "$work/demo.log" "✅ [App] Permissions already granted, skipping onboarding"
+
+mkdir -p "$work/empty"
+run_app "$work/empty" "$work/empty.log"
+expect_line "$work/empty.log" "⚠️ [App] No permissions, showing onboarding"
+
+echo "app_smoke: ok"

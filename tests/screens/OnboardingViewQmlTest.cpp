@@ -1,0 +1,106 @@
+#include "QmlScene.h"
+#include "ScreenTestEnvironment.h"
+#include "screens/OnboardingViewModel.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::ContactsSetup;
+using testing_support::QmlScene;
+using testing_support::ScreenTestEnvironment;
+using testing_support::takeQtWarnings;
+
+namespace {
+
+struct OnboardingScene {
+    explicit OnboardingScene(ContactsSetup contacts = ContactsSetup::none) : env(contacts)
+    {
+        model = screens::OnboardingViewModel::create(env.environment(), {});
+        loaded = scene.load(QStringLiteral("OnboardingView"),
+                            {{QStringLiteral("viewModel"), QVariant::fromValue(model.get())}}, QSize(1200, 900));
+    }
+    QStringList show()
+    {
+        scene.settle(1000);
+        return scene.visibleTexts();
+    }
+
+    ScreenTestEnvironment env;
+    std::shared_ptr<screens::OnboardingViewModel> model;
+    QmlScene scene;
+    bool loaded = false;
+};
+
+TEST(OnboardingViewQmlTest, ShowsOnePageAtATimeWithItsButtons)
+{
+    OnboardingScene s;
+    ASSERT_TRUE(s.loaded);
+    EXPECT_EQ(s.show(), (QStringList{"💬", "Welcome to Murmurex! 🎉",
+                                     "Analyze your iMessage group chats and discover fun statistics about your "
+                                     "conversations.",
+                                     "Continue"}));
+
+    s.model->nextStep();
+    s.model->nextStep();
+    EXPECT_EQ(s.show(), (QStringList{"⚙",
+                                     "Grant Full Disk Access",
+                                     "Follow these steps to grant access:",
+                                     "1",
+                                     "Click 'Open System Settings' below",
+                                     "2",
+                                     "Find 'Murmurex' and toggle it ON",
+                                     "3",
+                                     "macOS will restart the app automatically",
+                                     "↗",
+                                     "Open System Settings",
+                                     "↻",
+                                     "I've already granted access",
+                                     "Back",
+                                     "Waiting for Permission..."}));
+
+    s.model->checkPermission();
+    QStringList texts = s.show();
+    EXPECT_TRUE(texts.contains("Permission not detected. Try toggling it OFF and ON again in System Settings, or use "
+                               "the '+' button to add the app manually."));
+
+    s.env.fileProbe->readable = true;
+    s.model->checkPermission();
+    texts = s.show();
+    EXPECT_TRUE(texts.contains("Access Granted!"));
+    EXPECT_FALSE(texts.contains("Permission not detected. Try toggling it OFF and ON again in System Settings, or "
+                                "use the '+' button to add the app manually."));
+    EXPECT_EQ(texts.last(), "Continue");
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+TEST(OnboardingViewQmlTest, TheContactsPageShowsOneOfItsThreeSections)
+{
+    const struct {
+        ContactsSetup contacts;
+        QStringList section;
+        const char* primary;
+    } cases[] = {
+        {ContactsSetup::none, {"✚", "Allow Contacts Access"}, "Skip"},
+        {ContactsSetup::deniedFolder,
+         {"Contacts access was previously denied. Open System Settings to enable it.", "⚙", "Open System Settings"},
+         "Skip"},
+        {ContactsSetup::store, {"✔", "Contacts access granted!"}, "Get Started!"},
+    };
+    for (const auto& c : cases) {
+        OnboardingScene s(c.contacts);
+        ASSERT_TRUE(s.loaded);
+        s.model->nextStep();
+        s.model->nextStep();
+        s.env.fileProbe->readable = true;
+        s.model->checkPermission();
+        s.model->nextStep();
+        const QStringList texts = s.show();
+        const QStringList expected = QStringList{"👤", "See Contact Names",
+                                                 "Allow access to your Contacts so we can show names instead of "
+                                                 "phone numbers."} +
+                                     c.section + QStringList{"Back", c.primary};
+        EXPECT_EQ(texts, expected);
+    }
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+} // namespace
