@@ -108,6 +108,7 @@ QVariantMap ContentViewModel::labels() const
     return {
         {QStringLiteral("title"), QStringLiteral("Group Chats")},
         {QStringLiteral("refreshGlyph"), glyph("arrow.clockwise")},
+        {QStringLiteral("backGlyph"), glyph("chevron.left")},
         {QStringLiteral("loadingTitle"), QStringLiteral("Loading Your Group Chats")},
         {QStringLiteral("emptyGlyph"), glyph("message.fill")},
         {QStringLiteral("emptyText"), QStringLiteral("No chats found")},

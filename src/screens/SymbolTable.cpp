@@ -24,6 +24,7 @@ constexpr Entry kEntries[] = {
     {"person.3.fill", "👥", true},
     {"arrow.up.forward.app", "↗", false},
     {"arrow.clockwise", "↻", false},
+    {"chevron.left", "‹", false},
     {"checkmark.circle.fill", "✔", false},
     {"info.circle.fill", "ℹ", false},
     {"xmark", "✕", false},

@@ -24,6 +24,8 @@ const QHash<QString, QColor>& colors()
         {QStringLiteral("primary"), QColor(0, 0, 0, 217)},
         {QStringLiteral("secondary"), QColor(0, 0, 0, 128)},
         {QStringLiteral("windowBackground"), QColor(236, 236, 236)},
+        {QStringLiteral("controlBackground"), QColor(255, 255, 255)},
+        {QStringLiteral("separator"), QColor(0, 0, 0, 26)},
     };
     return table;
 }
@@ -46,6 +48,7 @@ const QHash<QString, TextStyle>& styles()
         {QStringLiteral("body"), {13, QFont::Normal}},
         {QStringLiteral("callout"), {12, QFont::Normal}},
         {QStringLiteral("caption"), {10, QFont::Normal}},
+        {QStringLiteral("caption2"), {10, QFont::Normal}},
     };
     return table;
 }

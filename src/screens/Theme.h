@@ -21,7 +21,7 @@ public:
     // A named system colour at the given opacity; unknown names are the label colour.
     Q_INVOKABLE static QColor color(const QString& name, double opacity = 1.0);
     // A named text style ("title", "title2", "title3", "headline", "subheadline",
-    // "body", "caption"), optionally at a weight ("bold", "semibold", "medium").
+    // "body", "caption", "caption2"), optionally at a weight ("bold", "semibold", "medium").
     Q_INVOKABLE static QFont font(const QString& style, const QString& weight = QString());
     // The system font at a point size, for icons drawn as text.
     Q_INVOKABLE static QFont systemFont(double pointSize);

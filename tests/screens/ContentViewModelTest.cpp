@@ -1,204 +1,26 @@
-#include "GroupChatsDb.h"
+#include "ChatListFixture.h"
 #include "QtPrinters.h"
-#include "SchedulerClock.h"
-#include "ScreenTestEnvironment.h"
-#include "ScriptedRandomIndexSource.h"
-#include "data/ContactsManager.h"
-#include "data/iMessageDatabase.h"
-#include "fixtures/AddressBookBuilder.h"
-#include "platform/SqliteOpener.h"
 #include "screens/ContentViewModel.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 using screens::ChatList;
 using screens::ContentViewModel;
+using testing_support::ChatListFixture;
+using testing_support::ContactsAnswer;
 using testing_support::ContactsSetup;
+using testing_support::FailingOpener;
 using testing_support::GroupChatSpec;
-using testing_support::ScreenTestEnvironment;
-using testing_support::ScriptedRandomIndexSource;
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Every line the screen, the database and Contacts write, every event and every step
-// of the loading screen, each stamped with the virtual time it happened at.
-class Timeline final : public platform::LogSink {
-public:
-    explicit Timeline(std::shared_ptr<screens::ManualScheduler> scheduler) : scheduler_(std::move(scheduler)) {}
-
-    void writeLine(std::string_view line) override
-    {
-        lines.emplace_back(line);
-        add(std::string(line));
-    }
-    void add(const std::string& entry)
-    {
-        std::string text = entry;
-        while (!text.empty() && text.front() == '\n')
-            text.erase(0, 1);
-        entries.push_back(std::to_string(scheduler_->now().count()) + " " + text);
-    }
-
-    // The entries that tell the story of a load, without the database's own detail.
-    std::vector<std::string> story() const
-    {
-        std::vector<std::string> kept;
-        for (const std::string& entry : entries) {
-            const bool databaseDetail = entry.find("[DB]") != std::string::npos &&
-                                        entry.find("Starting getGroupChatsWithCounts") == std::string::npos &&
-                                        entry.find("Starting getGroupChatCount") == std::string::npos;
-            if (!databaseDetail)
-                kept.push_back(entry);
-        }
-        return kept;
-    }
-    bool hasLine(const std::string& line) const
-    {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-    int countLinesContaining(const std::string& part) const
-    {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.find(part) != std::string::npos;
-        }));
-    }
-
-    std::vector<std::string> lines;
-    std::vector<std::string> entries;
-
-private:
-    std::shared_ptr<screens::ManualScheduler> scheduler_;
-};
-
-// How the Contacts prompt behaves in a test.
-enum class ContactsAnswer { fromStore, fails, held };
-
-// A refusing or throwing open of the Messages database.
-class FailingOpener final : public platform::SqliteOpener {
-public:
-    explicit FailingOpener(int code) : code_(code) {}
-    int open(const std::string&, sqlite3**, int) override
-    {
-        if (code_ == 0)
-            throw std::runtime_error("the disk went away");
-        return code_;
-    }
-
-private:
-    int code_;
-};
-
-struct ChatListFixture {
-    explicit ChatListFixture(ContactsSetup contactsSetup = ContactsSetup::store,
-                             std::shared_ptr<platform::SqliteOpener> opener = nullptr)
-        : env(contactsSetup)
-    {
-        contacts = std::make_shared<data::ContactsManager>(
-            env.contactsStore, timeline, [this](data::ContactsManager::AccessCompletion done) {
-                ++contactsRequests;
-                if (answer == ContactsAnswer::held) {
-                    heldAnswers.push_back(std::move(done));
-                    return;
-                }
-                env.scheduler->schedule(0ms, [this, done = std::move(done)] {
-                    if (answer == ContactsAnswer::fails)
-                        done({.granted = false, .error = "The operation couldn't be completed."});
-                    else
-                        done({.granted = env.contactsStore->requestAccess()});
-                });
-            });
-        sharedContacts = std::make_unique<data::ContactsManager::SharedOverride>(contacts);
-
-        screens::ScreenEnvironment environment = env.environment();
-        environment.log = timeline;
-        environment.random = random;
-        environment.clock = std::make_shared<testing_support::SchedulerClock>(env.scheduler);
-        environment.database.log = timeline;
-        environment.database.opener = opener;
-        environment.database.clock = environment.clock;
-        database = std::make_shared<data::iMessageDatabase>(std::nullopt, environment.database);
-        model = ContentViewModel::create(environment, database);
-
-        QObject::connect(model->loadingViewModel(), &screens::LoadingViewModel::messagesChanged, [this] {
-            const auto& messages = model->loadingViewModel()->messages();
-            if (!messages.empty() && messages.back().id != lastMessage) {
-                lastMessage = messages.back().id;
-                timeline->add("step " + messages.back().icon.toStdString() + " " + messages.back().text.toStdString());
-            }
-        });
-        env.analytics->onCapture = [this](const std::string& name) { timeline->add("event " + name); };
-    }
-
-    ~ChatListFixture()
-    {
-        answer = ContactsAnswer::fromStore;
-        answerHeld(false);
-        env.scheduler->runAll();
-    }
-
-    std::filesystem::path chatDb() const { return env.home / "Library/Messages/chat.db"; }
-    void writeChats(const std::vector<GroupChatSpec>& chats) { testing_support::writeGroupChatsDb(chatDb(), chats); }
-
-    // Scripts the draws of one load: the discovery phrase, then for each narrated page
-    // the chat among the unshown ones and its phrase.
-    void scriptDraws(int narratedPages)
-    {
-        random->push(0);
-        for (int page = 0; page < narratedPages; ++page) {
-            random->push(0);
-            random->push(0);
-        }
-    }
-
-    void answerHeld(bool granted)
-    {
-        for (auto& done : std::exchange(heldAnswers, {}))
-            done({.granted = granted});
-    }
-
-    // Runs the load to its end in virtual time, from the time it is at now.
-    void runToEnd() { env.scheduler->runAll(); }
-
-    std::vector<std::string> eventNames() const { return env.analytics->names(); }
-    nlohmann::json lastEvent(const std::string& name) const
-    {
-        for (auto event = env.analytics->events.rbegin(); event != env.analytics->events.rend(); ++event) {
-            if (event->name == name)
-                return event->properties;
-        }
-        return nullptr;
-    }
-
-    std::vector<std::string> chatNames() const
-    {
-        std::vector<std::string> names;
-        for (const auto& chat : model->chats())
-            names.push_back(chat.displayName().value_or("<none>"));
-        return names;
-    }
-
-    ScreenTestEnvironment env;
-    std::shared_ptr<Timeline> timeline = std::make_shared<Timeline>(env.scheduler);
-    std::shared_ptr<ScriptedRandomIndexSource> random = std::make_shared<ScriptedRandomIndexSource>();
-    std::shared_ptr<data::ContactsManager> contacts;
-    std::unique_ptr<data::ContactsManager::SharedOverride> sharedContacts;
-    ContactsAnswer answer = ContactsAnswer::fromStore;
-    std::vector<data::ContactsManager::AccessCompletion> heldAnswers;
-    int contactsRequests = 0;
-    std::shared_ptr<data::iMessageDatabase> database;
-    std::shared_ptr<ContentViewModel> model;
-    QUuid lastMessage;
-};
 
 std::string pageQuery(int offset)
 {
@@ -591,10 +413,7 @@ TEST(ContentViewModelTest, ARestartedLoadSilencesTheStaleOne)
     f.env.scheduler->advance(900ms); // the refresh has its first page and pauses after it
     ASSERT_EQ(f.model->currentOffset(), 10);
 
-    {
-        fixtures::AddressBookBuilder book(fixtures::AddressBookBuilder::storePath(f.env.home.path()));
-        book.addContact({.firstName = "Ann", .lastName = "Lee", .phoneNumbers = {"+1 555 010 0001"}});
-    }
+    f.addContactsStore();
     f.answer = ContactsAnswer::fromStore;
     f.scriptDraws(2); // the restarted load
     f.env.analytics->events.clear();
@@ -722,10 +541,8 @@ TEST(ContentViewModelTest, BannerGrantRequestsAccessAndReloadsOnlyWhenGranted)
         ASSERT_TRUE(f.model->showContactsBanner());
         ASSERT_FALSE(f.model->contactsDenied());
 
-        if (c.storeAppears) {
-            fixtures::AddressBookBuilder book(fixtures::AddressBookBuilder::storePath(f.env.home.path()));
-            book.addContact({.firstName = "Ann", .lastName = "Lee", .phoneNumbers = {"+1 555 010 0001"}});
-        }
+        if (c.storeAppears)
+            f.addContactsStore();
         f.answer = c.answer;
         if (c.reloads)
             f.scriptDraws(1);

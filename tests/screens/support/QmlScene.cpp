@@ -74,9 +74,12 @@ void QmlScene::settle(int milliseconds)
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // Rendering a frame lays out what changed (layouts settle when a frame is made), so
-    // positions are current even when no frame was due.
-    if (view_)
+    // positions are current even when no frame was due. A layout that reacts to what the
+    // first frame laid out asks for one more.
+    if (view_) {
         view_->grabWindow();
+        view_->grabWindow();
+    }
 }
 
 QImage QmlScene::grab()

@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Layouts
+import Murmurex.Screens
+
+// One chat in the list: its name, "Group Chat", the start of its history, and its
+// message count.
+Item {
+    id: root
+    required property var chat
+    required property var chatId
+    required property string title
+    required property string sinceText
+    required property string messageCountText
+    property string groupChatGlyph
+    property string groupChatText
+    property string messagesText
+    signal clicked
+
+    implicitHeight: row.implicitHeight + 8 + 12
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        radius: 6
+        color: mouse.pressed ? Theme.color("blue", 0.15) : (mouse.containsMouse ? Theme.color("black", 0.04) : "transparent")
+    }
+
+    RowLayout {
+        id: row
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: 22
+        anchors.rightMargin: 22
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            Text {
+                Layout.fillWidth: true
+                text: root.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: Theme.font("headline")
+                color: Theme.color("primary")
+            }
+
+            Row {
+                spacing: 6
+
+                Text {
+                    text: root.groupChatGlyph
+                    textFormat: Text.PlainText
+                    font: Theme.font("caption")
+                    color: Theme.color("blue")
+                }
+
+                Text {
+                    text: root.groupChatText
+                    textFormat: Text.PlainText
+                    font: Theme.font("caption")
+                    color: Theme.color("secondary")
+                }
+            }
+
+            Text {
+                text: root.sinceText
+                textFormat: Text.PlainText
+                font: Theme.font("caption2")
+                color: Theme.color("secondary")
+            }
+        }
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 4
+
+            Text {
+                Layout.alignment: Qt.AlignRight
+                text: root.messageCountText
+                textFormat: Text.PlainText
+                font: Theme.font("title3", "bold")
+                color: Theme.color("blue")
+            }
+
+            Text {
+                Layout.alignment: Qt.AlignRight
+                text: root.messagesText
+                textFormat: Text.PlainText
+                font: Theme.font("caption2")
+                color: Theme.color("secondary")
+            }
+        }
+    }
+
+    // The separator between rows.
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 22
+        anchors.rightMargin: 22
+        height: 1
+        color: Theme.color("separator")
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.clicked()
+    }
+}

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Murmurex.Screens
+
+// The chat list screen: a navigation stack whose root shows the Contacts banner over
+// exactly one of loading, error, empty or the list. Choosing a chat pushes the chat's
+// screen, handed the row's chat.
+Item {
+    id: root
+    required property var viewModel
+    // The page a chosen chat opens; it gets the row's chatWithCount and title.
+    property Component chatDestination: Component {
+        ChatPlaceholderPage {}
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.color("controlBackground")
+    }
+
+    StackView {
+        id: stack
+        anchors.fill: parent
+        initialItem: listPage
+
+        // Pages slide in from the trailing edge and back out to it.
+        pushEnter: Transition {
+            NumberAnimation { property: "x"; from: stack.width; to: 0; duration: 250; easing.type: Easing.OutCubic }
+        }
+        pushExit: Transition {
+            NumberAnimation { property: "x"; from: 0; to: -stack.width / 3; duration: 250; easing.type: Easing.OutCubic }
+        }
+        popEnter: Transition {
+            NumberAnimation { property: "x"; from: -stack.width / 3; to: 0; duration: 250; easing.type: Easing.OutCubic }
+        }
+        popExit: Transition {
+            NumberAnimation { property: "x"; from: 0; to: stack.width; duration: 250; easing.type: Easing.OutCubic }
+        }
+    }
+
+    // The stack's appear action: every appearance starts a load.
+    Component.onCompleted: root.viewModel.handleAppear()
+
+    Component {
+        id: listPage
+
+        ColumnLayout {
+            spacing: 0
+
+            NavigationBar {
+                Layout.fillWidth: true
+                title: root.viewModel.labels.title
+                trailingGlyph: root.viewModel.labels.refreshGlyph
+                trailingEnabled: root.viewModel.refreshEnabled
+                onTrailingClicked: root.viewModel.loadChats()
+            }
+
+            ContactsBanner {
+                Layout.fillWidth: true
+                viewModel: root.viewModel
+            }
+
+            Loader {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                sourceComponent: {
+                    switch (root.viewModel.mainContent) {
+                    case "loading":
+                        return loadingContent
+                    case "error":
+                        return errorContent
+                    case "empty":
+                        return emptyContent
+                    default:
+                        return listContent
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: loadingContent
+        LoadingView {
+            viewModel: root.viewModel.loadingViewModel
+            title: root.viewModel.labels.loadingTitle
+        }
+    }
+
+    Component {
+        id: errorContent
+        ChatListErrorView {
+            viewModel: root.viewModel
+        }
+    }
+
+    Component {
+        id: emptyContent
+        ChatListEmptyView {
+            glyph: root.viewModel.labels.emptyGlyph
+            text: root.viewModel.labels.emptyText
+        }
+    }
+
+    Component {
+        id: listContent
+        ChatListView {
+            viewModel: root.viewModel
+            onChatChosen: (chat, title) => {
+                const page = stack.push(root.chatDestination, {
+                    chatWithCount: chat,
+                    title: title,
+                    backGlyph: root.viewModel.labels.backGlyph
+                })
+                page.back.connect(() => stack.pop())
+            }
+        }
+    }
+}

@@ -1,0 +1,33 @@
+import QtQuick
+import Murmurex.Screens
+
+// A borderless button showing one symbol; dimmed while disabled.
+Rectangle {
+    id: root
+    property string glyph
+    property font font: Theme.systemFont(18)
+    property color tint: Theme.color("primary")
+    signal clicked
+
+    implicitWidth: 32
+    implicitHeight: 28
+    radius: 6
+    color: mouse.pressed ? Theme.color("black", 0.12) : (mouse.containsMouse ? Theme.color("black", 0.06) : "transparent")
+
+    Text {
+        anchors.centerIn: parent
+        text: root.glyph
+        textFormat: Text.PlainText
+        font: root.font
+        color: root.tint
+        opacity: root.enabled ? 1 : 0.3
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        enabled: root.enabled
+        onClicked: root.clicked()
+    }
+}

@@ -1,0 +1,239 @@
+#include "ChatListFixture.h"
+#include "QmlScene.h"
+#include "screens/ContentViewModel.h"
+
+#include <QQuickItem>
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using testing_support::ChatListFixture;
+using testing_support::ContactsAnswer;
+using testing_support::ContactsSetup;
+using testing_support::QmlScene;
+using testing_support::takeQtWarnings;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Screen {
+    explicit Screen(ChatListFixture& fixture) : f(fixture)
+    {
+        takeQtWarnings();
+        loaded = scene.load(QStringLiteral("ContentView"), {{QStringLiteral("viewModel"), QVariant::fromValue(f.model.get())}},
+                            QSize(1200, 900));
+    }
+
+    // Lets the load run to its end, then the animations settle.
+    void finishLoad()
+    {
+        f.runToEnd();
+        scene.settle(1000);
+    }
+
+    bool shows(const QString& text) const { return scene.visibleTexts().contains(text); }
+
+    ChatListFixture& f;
+    QmlScene scene;
+    bool loaded = false;
+};
+
+QQuickItem* findItem(QQuickItem* item, const std::function<bool(QQuickItem*)>& matches)
+{
+    if (!item)
+        return nullptr;
+    if (matches(item))
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, matches))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem* visibleText(QQuickItem* root, const QString& text)
+{
+    return findItem(root, [&](QQuickItem* item) {
+        return item->inherits("QQuickText") && item->property("text").toString() == text && item->isVisible();
+    });
+}
+
+// Presses the button (or row) that shows this item, as a click on it would.
+void click(QQuickItem* item)
+{
+    for (; item; item = item->parentItem()) {
+        if (item->metaObject()->indexOfSignal("clicked()") >= 0) {
+            QMetaObject::invokeMethod(item, "clicked");
+            return;
+        }
+    }
+    ADD_FAILURE() << "nothing to click";
+}
+
+TEST(ContentViewQmlTest, LoadsOnAppearanceAndShowsTheRows)
+{
+    ChatListFixture f;
+    f.writeChats({{.name = "<b>Book Club</b>", .messageCount = 1234},
+                  {.name = std::nullopt, .messageCount = 10, .memberless = true}});
+    f.scriptDraws(1);
+    Screen screen(f);
+    ASSERT_TRUE(screen.loaded);
+    f.env.scheduler->runDue();
+    screen.scene.settle(100);
+    EXPECT_TRUE(f.model->isLoading()) << "the appearance starts the load";
+    EXPECT_TRUE(screen.shows("Group Chats"));
+    EXPECT_TRUE(screen.shows("Loading Your Group Chats"));
+    EXPECT_TRUE(screen.shows("Opening iMessage database"));
+
+    screen.finishLoad();
+    const QStringList texts = screen.scene.visibleTexts();
+    const QStringList expected = {"Group Chats", "↻",        "<b>Book Club</b>", "1234",   "👥",
+                                  "Group Chat",  "messages", "Since Dec 28, 2024", "Unnamed Group", "10"};
+    for (const QString& text : expected)
+        EXPECT_TRUE(texts.contains(text)) << text.toStdString();
+    EXPECT_FALSE(texts.contains("Loading Your Group Chats"));
+    EXPECT_FALSE(texts.contains("Seeing phone numbers instead of names?"));
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+TEST(ContentViewQmlTest, TheLastRowInViewFetchesTheNextPageWithAFooter)
+{
+    ChatListFixture f;
+    f.writeChats(testing_support::numberedChats(23));
+    f.scriptDraws(2);
+    Screen screen(f);
+    ASSERT_TRUE(screen.loaded);
+    screen.finishLoad();
+    EXPECT_FALSE(f.model->isLoadingMore()) << "the last row is not in view yet";
+
+    QQuickItem* list = findItem(screen.scene.root(), [](QQuickItem* item) { return item->inherits("QQuickListView"); });
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    screen.scene.settle(100);
+    EXPECT_TRUE(f.model->isLoadingMore());
+    EXPECT_TRUE(screen.shows("Loading more chats..."));
+
+    f.runToEnd();
+    screen.scene.settle(200);
+    EXPECT_EQ(f.model->chats().size(), 23u);
+    EXPECT_FALSE(screen.shows("Loading more chats..."));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    screen.scene.settle(100);
+    EXPECT_TRUE(screen.shows("Chat 23"));
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+TEST(ContentViewQmlTest, ChoosingAChatOpensItsPageAndBackReturns)
+{
+    ChatListFixture f;
+    f.writeChats(testing_support::numberedChats(3));
+    f.scriptDraws(1);
+    Screen screen(f);
+    ASSERT_TRUE(screen.loaded);
+    screen.finishLoad();
+
+    QQuickItem* row = visibleText(screen.scene.root(), "Chat 02");
+    ASSERT_NE(row, nullptr);
+    click(row);
+    screen.scene.settle(1000);
+    EXPECT_FALSE(screen.shows("Chat 01"));
+    EXPECT_TRUE(screen.shows("‹"));
+    EXPECT_TRUE(screen.shows("Chat 02"));
+    EXPECT_EQ(f.eventNames(), (std::vector<std::string>{"chats_load_started", "chats_loaded"}))
+        << "opening a chat sends nothing here";
+
+    click(visibleText(screen.scene.root(), "‹"));
+    screen.scene.settle(1000);
+    EXPECT_TRUE(screen.shows("Chat 01"));
+    EXPECT_FALSE(f.model->isLoading()) << "coming back does not load again";
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+TEST(ContentViewQmlTest, ErrorLayouts)
+{
+    struct Case {
+        const char* name;
+        bool databaseMissing;
+        QStringList shown;
+        QStringList hidden;
+    };
+    const Case cases[] = {
+        {"permission",
+         false,
+         {"🔐", "Permission Required", "Permission denied. This app needs Full Disk Access to read your messages.",
+          "⚙", "Open System Settings", "↻", "Try Again", "1.", "Click 'Open System Settings' above", "2.",
+          "Find 'Murmurex' and toggle it ON", "3.", "Click 'Try Again' to reload"},
+         {"Oops!"}},
+        {"database missing",
+         true,
+         {"⚠", "Oops!",
+          "Couldn't find your Messages database. Please make sure you've used the Messages app on this Mac.",
+          "Try Again"},
+         {"Open System Settings", "1.", "Permission Required"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<platform::SqliteOpener> opener;
+        if (!c.databaseMissing)
+            opener = std::make_shared<testing_support::FailingOpener>(SQLITE_CANTOPEN);
+        ChatListFixture f(ContactsSetup::store, opener);
+        if (!c.databaseMissing)
+            f.writeChats({});
+        f.scriptDraws(0);
+        Screen screen(f);
+        ASSERT_TRUE(screen.loaded);
+        screen.finishLoad();
+        for (const QString& text : c.shown)
+            EXPECT_TRUE(screen.shows(text)) << text.toStdString();
+        for (const QString& text : c.hidden)
+            EXPECT_FALSE(screen.shows(text)) << text.toStdString();
+
+        click(visibleText(screen.scene.root(), "Try Again"));
+        EXPECT_TRUE(f.model->isLoading()) << "Try Again loads again";
+        f.scriptDraws(0);
+        EXPECT_EQ(takeQtWarnings(), QStringList());
+    }
+}
+
+TEST(ContentViewQmlTest, EmptyStateAndBannerForms)
+{
+    struct Case {
+        const char* name;
+        ContactsSetup setup;
+        ContactsAnswer answer;
+        const char* detail;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"not determined", ContactsSetup::none, ContactsAnswer::fails,
+         "Grant Contacts access so we can show contact names.", "Grant Access"},
+        {"denied", ContactsSetup::deniedFolder, ContactsAnswer::fromStore,
+         "Open System Settings to grant Contacts access.", "Open Settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatListFixture f(c.setup);
+        f.writeChats({});
+        f.answer = c.answer;
+        f.scriptDraws(0);
+        Screen screen(f);
+        ASSERT_TRUE(screen.loaded);
+        screen.finishLoad();
+        EXPECT_TRUE(screen.shows("💬"));
+        EXPECT_TRUE(screen.shows("No chats found"));
+        EXPECT_TRUE(screen.shows("Seeing phone numbers instead of names?"));
+        EXPECT_TRUE(screen.shows(QString::fromUtf8(c.detail)));
+        EXPECT_TRUE(screen.shows(QString::fromUtf8(c.button)));
+
+        click(visibleText(screen.scene.root(), "✕"));
+        screen.scene.settle(1000);
+        EXPECT_FALSE(screen.shows("Seeing phone numbers instead of names?"));
+        EXPECT_EQ(f.eventNames().back(), "contacts_banner_dismissed");
+        EXPECT_EQ(takeQtWarnings(), QStringList());
+    }
+}
+
+} // namespace
