@@ -376,7 +376,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+                medians_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         }
     }
 
@@ -384,15 +384,20 @@ public:
     {
         std::printf("\nGroup chat load: counts by participant + comprehensive statistics (%s database), medians:\n",
                     setup().small ? "20,000-message" : "1,000,000-message");
-        std::printf("  %-26s %12s %12s %7s\n", "case", "floor ms", "ours ms", "ratio");
-        for (const auto& [name, floorMs] : medians_) {
+        // CPU time is printed too: on a busy machine it is the steadier of the two.
+        std::printf("  %-26s %12s %12s %7s %14s %14s %7s\n", "case", "floor ms", "ours ms", "ratio", "floor cpu ms",
+                    "ours cpu ms", "ratio");
+        for (const auto& [name, floorTimes] : medians_) {
             if (name.rfind("Floor/", 0) != 0)
                 continue;
             const std::string rest = name.substr(6);
             const auto ours = medians_.find("Ours/" + rest);
             if (ours == medians_.end())
                 continue;
-            std::printf("  %-26s %12.2f %12.2f %7.3f\n", rest.c_str(), floorMs, ours->second, ours->second / floorMs);
+            const Times& oursTimes = ours->second;
+            std::printf("  %-26s %12.2f %12.2f %7.3f %14.2f %14.2f %7.3f\n", rest.c_str(), floorTimes.real,
+                        oursTimes.real, oursTimes.real / floorTimes.real, floorTimes.cpu, oursTimes.cpu,
+                        oursTimes.cpu / floorTimes.cpu);
         }
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
@@ -400,7 +405,11 @@ public:
     }
 
 private:
-    std::map<std::string, double> medians_;
+    struct Times {
+        double real = 0;
+        double cpu = 0;
+    };
+    std::map<std::string, Times> medians_;
 };
 
 // Builds (or reuses) the database in a child process, so that the generator's memory never
