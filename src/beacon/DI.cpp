@@ -1,6 +1,7 @@
 #include "beacon/DI.h"
 
 #include "beacon/ApplicationLifecyclePublisher.h"
+#include "beacon/ApplicationScreenViewPublisher.h"
 #include "beacon/NoDestructor.h"
 
 #include "platform/QueueMainExecutor.h"
@@ -27,6 +28,20 @@ void Container::setAppLifecyclePublisher(std::shared_ptr<AppLifecyclePublishing>
 {
     std::lock_guard lock(mutex_);
     appLifecyclePublisher_ = std::move(publisher);
+}
+
+std::shared_ptr<ScreenViewPublishing> Container::screenViewPublisher()
+{
+    std::lock_guard lock(mutex_);
+    if (!screenViewPublisher_)
+        screenViewPublisher_ = ApplicationScreenViewPublisher::shared();
+    return screenViewPublisher_;
+}
+
+void Container::setScreenViewPublisher(std::shared_ptr<ScreenViewPublishing> publisher)
+{
+    std::lock_guard lock(mutex_);
+    screenViewPublisher_ = std::move(publisher);
 }
 
 std::shared_ptr<platform::MainExecutor> Container::mainExecutor()

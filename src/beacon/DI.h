@@ -1,6 +1,7 @@
 #pragma once
 
 #include "beacon/AppLifecyclePublishing.h"
+#include "beacon/ScreenViewPublishing.h"
 
 #include "platform/KeyWindowScreen.h"
 #include "platform/MainExecutor.h"
@@ -18,6 +19,10 @@ public:
     std::shared_ptr<AppLifecyclePublishing> appLifecyclePublisher();
     void setAppLifecyclePublisher(std::shared_ptr<AppLifecyclePublishing> publisher);
 
+    // Default: ApplicationScreenViewPublisher::shared().
+    std::shared_ptr<ScreenViewPublishing> screenViewPublisher();
+    void setScreenViewPublisher(std::shared_ptr<ScreenViewPublishing> publisher);
+
     // The main thread's loop, where lifecycle callbacks, notifications and flush
     // timers run. Default: a loop on a thread of its own, for programs without a
     // UI event loop; the app installs its Qt adapter before setting up analytics.
@@ -31,6 +36,7 @@ public:
 private:
     std::mutex mutex_;
     std::shared_ptr<AppLifecyclePublishing> appLifecyclePublisher_;
+    std::shared_ptr<ScreenViewPublishing> screenViewPublisher_;
     std::shared_ptr<platform::MainExecutor> mainExecutor_;
     std::shared_ptr<platform::KeyWindowScreen> keyWindowScreen_;
 };
