@@ -31,6 +31,15 @@ MurmurexApp::MurmurexApp(screens::ScreenEnvironment environment, QObject* parent
 
 MurmurexApp::~MurmurexApp() = default;
 
+screens::ContentViewModel* MurmurexApp::chatList()
+{
+    if (!chatList_) {
+        database_ = std::make_shared<data::iMessageDatabase>(std::nullopt, environment_.database);
+        chatList_ = screens::ContentViewModel::create(environment_, database_);
+    }
+    return chatList_.get();
+}
+
 void MurmurexApp::setShowOnboarding(bool shown)
 {
     showOnboarding_ = shown;

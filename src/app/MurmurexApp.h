@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/ContentViewModel.h"
 #include "screens/OnboardingViewModel.h"
 #include "screens/ScreenEnvironment.h"
 
@@ -20,7 +21,9 @@ class MurmurexApp : public QObject {
     Q_PROPERTY(bool hasCompletedOnboarding READ hasCompletedOnboarding NOTIFY stateChanged)
     Q_PROPERTY(screens::OnboardingViewModel* onboarding READ onboarding CONSTANT)
     Q_PROPERTY(QString checkingText READ checkingText CONSTANT)
-    Q_PROPERTY(QString chatListTitle READ chatListTitle CONSTANT)
+    // Made when the chat list first shows, so that nothing touches the Messages
+    // database before then.
+    Q_PROPERTY(screens::ContentViewModel* chatList READ chatList CONSTANT)
 
 public:
     static constexpr int defaultWidth = 1200;
@@ -34,7 +37,7 @@ public:
     bool hasCompletedOnboarding() const { return hasCompletedOnboarding_; }
     screens::OnboardingViewModel* onboarding() const { return onboarding_.get(); }
     QString checkingText() const { return QStringLiteral("Checking permissions..."); }
-    QString chatListTitle() const { return QStringLiteral("Chat List"); }
+    screens::ContentViewModel* chatList();
 
     // The start-up gate; runs when the window's content first appears.
     Q_INVOKABLE void checkPermissions();
@@ -49,6 +52,9 @@ private:
 
     screens::ScreenEnvironment environment_;
     std::shared_ptr<screens::OnboardingViewModel> onboarding_;
+    // The one Messages database object of the window, shared by its screens.
+    std::shared_ptr<data::iMessageDatabase> database_;
+    std::shared_ptr<screens::ContentViewModel> chatList_;
     bool showOnboarding_ = false;
     bool isCheckingPermissions_ = true;
     bool hasCompletedOnboarding_ = false;

@@ -93,7 +93,10 @@ Item {
                 color: Theme.color("separator")
             }
 
+            // The steps keep their leading edge; the block is centred.
             ColumnLayout {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: false
                 Layout.maximumWidth: 400
                 spacing: 12
 
@@ -102,6 +105,7 @@ Item {
                     delegate: RowLayout {
                         required property var modelData
                         Layout.alignment: Qt.AlignLeft
+                        Layout.fillWidth: false
                         spacing: 12
 
                         Text {

@@ -6,7 +6,8 @@ import Murmurex.Screens
 Item {
     id: root
     // The application's state: showOnboarding, isCheckingPermissions,
-    // hasCompletedOnboarding, the onboarding model and the texts of this view.
+    // hasCompletedOnboarding, the chat list and onboarding models and the texts of
+    // this view.
     required property var app
 
     Rectangle {
@@ -18,8 +19,8 @@ Item {
         anchors.fill: parent
         shown: root.app.hasCompletedOnboarding
         content: Component {
-            ChatListPlaceholder {
-                title: root.app.chatListTitle
+            ContentView {
+                viewModel: root.app.chatList
             }
         }
     }

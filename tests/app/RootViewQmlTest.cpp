@@ -38,7 +38,8 @@ TEST(RootViewQmlTest, TheGateRevealsTheChatListOrTheOnboardingFlow)
         const QStringList texts = scene.visibleTexts();
         EXPECT_FALSE(texts.contains("Checking permissions..."));
         if (access) {
-            EXPECT_EQ(texts, QStringList{"Chat List"});
+            // The chat list appears and starts its load.
+            EXPECT_EQ(texts, (QStringList{"Group Chats", "↻", "Loading Your Group Chats"}));
         } else {
             EXPECT_TRUE(texts.contains("Welcome to Murmurex! 🎉")) << texts.join(" | ").toStdString();
             EXPECT_TRUE(texts.contains("Continue"));
@@ -64,7 +65,7 @@ TEST(RootViewQmlTest, FinishingOnboardingFadesToTheChatList)
     flow.nextStep();
     flow.nextStep();
     scene.settle(1000);
-    EXPECT_EQ(scene.visibleTexts(), QStringList{"Chat List"});
+    EXPECT_EQ(scene.visibleTexts(), (QStringList{"Group Chats", "↻", "Loading Your Group Chats"}));
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 

@@ -1,5 +1,7 @@
 // Renders the window's states offscreen on fixture data and writes one PNG per state
 // into the folder given as the only argument. Fails on any Qt warning.
+#include "ChatListFixture.h"
+#include "GroupChatsDb.h"
 #include "QmlScene.h"
 #include "QtTestSetup.h"
 #include "ScreenTestEnvironment.h"
@@ -7,10 +9,13 @@
 #include "data/iMessageDatabase.h"
 #include "fixtures/DemoHome.h"
 #include "fixtures/TempDir.h"
+#include "platform/ContactsStore.h"
 #include "screens/LoadingViewModel.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
@@ -71,6 +76,31 @@ public:
         save(scene, name);
     }
 
+    // The chat list past the start-up gate, on a home folder that arrange() prepared,
+    // with its first load run to its end; drive() may then move it on.
+    void chatList(const QString& name, ContactsSetup contacts,
+                  const std::function<void(ScreenTestEnvironment&, screens::ScreenEnvironment&)>& arrange,
+                  const std::function<void(ScreenTestEnvironment&, QmlScene&)>& drive = {})
+    {
+        ScreenTestEnvironment env(contacts);
+        env.defaults->set(screens::kHasCompletedOnboardingKey, true);
+        screens::ScreenEnvironment environment = env.environment();
+        arrange(env, environment);
+        app::MurmurexApp app(environment);
+        QmlScene scene;
+        if (!scene.load(QStringLiteral("RootView"), {{QStringLiteral("app"), QVariant::fromValue(&app)}}, kWindow)) {
+            fail(name, "does not load");
+            return;
+        }
+        app.checkPermissions();
+        scene.settle(500);
+        env.scheduler->runAll();
+        scene.settle(1000);
+        if (drive)
+            drive(env, scene);
+        save(scene, name);
+    }
+
     int result() const { return failures_ == 0 ? 0 : 1; }
 
 private:
@@ -95,6 +125,28 @@ private:
     QString folder_;
     int failures_ = 0;
 };
+
+QQuickItem* findItem(QQuickItem* item, const char* className)
+{
+    if (!item || item->inherits(className))
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, className))
+            return found;
+    }
+    return nullptr;
+}
+
+// The demo home with its Contacts store taken away: the folder too when keepFolder is
+// false (access not decided yet), else only the store files (access refused).
+void demoHomeWithoutContacts(const std::filesystem::path& home, bool keepFolder)
+{
+    fixtures::writeDemoHome(home);
+    const auto folder = platform::ContactsStore::addressBookFolder(home);
+    std::filesystem::remove_all(folder);
+    if (keepFolder)
+        std::filesystem::create_directories(folder);
+}
 
 void toStep(app::MurmurexApp& app, int step)
 {
@@ -163,6 +215,43 @@ int main(int argc, char** argv)
         env.fileProbe->readable = true;
         app.checkPermissions();
     });
+
+    const auto chatsDb = [](ScreenTestEnvironment& env) { return env.home / "Library/Messages/chat.db"; };
+    shots.chatList("12-chat-list-demo-home", ContactsSetup::none,
+                   [](ScreenTestEnvironment& env, screens::ScreenEnvironment&) { fixtures::writeDemoHome(env.home.path()); });
+    shots.chatList("13-chat-list-permission-error", ContactsSetup::store,
+                   [&](ScreenTestEnvironment& env, screens::ScreenEnvironment& environment) {
+                       testing_support::writeGroupChatsDb(chatsDb(env), {});
+                       environment.database.opener = std::make_shared<testing_support::FailingOpener>(SQLITE_CANTOPEN);
+                   });
+    shots.chatList("14-chat-list-database-missing", ContactsSetup::store,
+                   [](ScreenTestEnvironment&, screens::ScreenEnvironment&) {});
+    shots.chatList("15-chat-list-empty", ContactsSetup::store,
+                   [&](ScreenTestEnvironment& env, screens::ScreenEnvironment&) {
+                       testing_support::writeGroupChatsDb(chatsDb(env), {});
+                   });
+    shots.chatList("16-chat-list-banner-grant-access", ContactsSetup::none,
+                   [](ScreenTestEnvironment& env, screens::ScreenEnvironment&) {
+                       demoHomeWithoutContacts(env.home.path(), false);
+                       // The prompt ends without an answer: still not decided.
+                       env.failContactsRequests();
+                   });
+    shots.chatList("17-chat-list-banner-open-settings", ContactsSetup::none,
+                   [](ScreenTestEnvironment& env, screens::ScreenEnvironment&) {
+                       demoHomeWithoutContacts(env.home.path(), true);
+                   });
+    shots.chatList(
+        "18-chat-list-loading-more", ContactsSetup::none,
+        [](ScreenTestEnvironment& env, screens::ScreenEnvironment&) { fixtures::writeDemoHome(env.home.path()); },
+        [](ScreenTestEnvironment&, QmlScene& scene) {
+            // The last row comes into view and asks for the next page; the footer shows
+            // while that page is still being fetched.
+            QQuickItem* list = findItem(scene.root(), "QQuickListView");
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            scene.settle(100);
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            scene.settle(300);
+        });
 
     fixtures::TempDir demoHome;
     fixtures::writeDemoHome(demoHome.path());
