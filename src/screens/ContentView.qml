@@ -42,6 +42,15 @@ Item {
     // The stack's appear action: every appearance starts a load.
     Component.onCompleted: root.viewModel.handleAppear()
 
+    // Back from System Settings, the banner reads the Contacts authorization again.
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive)
+                root.viewModel.refreshContactsStatus()
+        }
+    }
+
     Component {
         id: listPage
 
