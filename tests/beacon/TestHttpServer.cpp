@@ -118,7 +118,7 @@ Reply Reply::redirect(int status, std::string location)
     return reply;
 }
 
-TestHttpServer::TestHttpServer()
+TestHttpServer::TestHttpServer(int port)
     : server_(std::make_unique<httplib::Server>())
 {
     server_->set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
@@ -199,7 +199,11 @@ TestHttpServer::TestHttpServer()
     server_->Put(".*", handle);
     server_->Delete(".*", handle);
 
-    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port == 0) {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+    } else if (server_->bind_to_port("127.0.0.1", port)) {
+        port_ = port;
+    }
     if (port_ <= 0) {
         throw std::runtime_error("test server could not bind to 127.0.0.1");
     }

@@ -60,7 +60,8 @@ class TestHttpServer {
 public:
     using Responder = std::function<Reply(const RecordedRequest&)>;
 
-    TestHttpServer();
+    // Listens on `port`, or on a free one when it is 0.
+    explicit TestHttpServer(int port = 0);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
