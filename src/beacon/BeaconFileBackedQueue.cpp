@@ -3,9 +3,8 @@
 #include "beacon/BeaconAPIDateFormatter.h"
 #include "beacon/BeaconLog.h"
 #include "beacon/FileHelpers.h"
+#include "platform/JSONSerialization.h"
 #include "platform/WholeFile.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -132,19 +131,19 @@ void BeaconFileBackedQueue::migrate(const fs::path& oldQueue)
         return;
     }
     const auto contents = platform::readWholeFile(oldQueue, error);
-    nlohmann::json events;
     if (!contents) {
         beaconLog("[Beacon] Failed to migrate queue " + error.message());
         deleteSafely(oldQueue);
         return;
     }
-    try {
-        events = nlohmann::json::parse(*contents);
-    } catch (const nlohmann::json::exception& parseError) {
-        beaconLog(std::string("[Beacon] Failed to migrate queue ") + parseError.what());
+    std::string parseError;
+    const auto parsed = platform::JSONSerialization::jsonObject(*contents, false, &parseError);
+    if (!parsed) {
+        beaconLog("[Beacon] Failed to migrate queue " + parseError);
         deleteSafely(oldQueue);
         return;
     }
+    const auto& events = *parsed;
     if (!events.is_array()) {
         deleteSafely(oldQueue);
         return;
@@ -166,14 +165,13 @@ void BeaconFileBackedQueue::migrate(const fs::path& oldQueue)
             seconds = std::nextafter(seconds, std::numeric_limits<double>::infinity());
             name = fileName(seconds);
         }
-        std::string bytes;
-        try {
-            bytes = event.dump();
-        } catch (const nlohmann::json::exception& dumpError) {
-            beaconLog(std::string("[Beacon] Failed to migrate queue ") + dumpError.what());
+        std::string dumpError;
+        const auto bytes = platform::JSONSerialization::data(event, &dumpError);
+        if (!bytes) {
+            beaconLog("[Beacon] Failed to migrate queue " + dumpError);
             break;
         }
-        if (const auto writeError = platform::writeFileAtomically(pathOf(name), bytes)) {
+        if (const auto writeError = platform::writeFileAtomically(pathOf(name), *bytes)) {
             beaconLog("[Beacon] Failed to migrate queue " + writeError.message());
             break;
         }
