@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -351,66 +352,66 @@ void checkFloorMatchesOurs(std::int64_t chatId)
 
 // ---- Benchmarks and reporting.
 
-void registerPair(const std::string& name, std::int64_t chatId, const std::vector<const char*>& pragmas)
+double median(std::vector<double> values)
 {
-    // Each iteration is a whole load; medians over repetitions smooth out the machine.
-    const int repetitions = setup().small ? 3 : 5;
-    const double minTime = setup().small ? 0.02 : 0.5;
-    const auto configure = [&](benchmark::internal::Benchmark* bench) {
-        bench->Unit(benchmark::kMillisecond)->Repetitions(repetitions)->ReportAggregatesOnly(true)->MinTime(minTime);
-    };
-    configure(benchmark::RegisterBenchmark(("Floor/" + name).c_str(), [=](benchmark::State& state) {
-        for (auto _ : state)
-            floor(chatId, pragmas);
-    }));
-    configure(benchmark::RegisterBenchmark(("Ours/" + name).c_str(), [=](benchmark::State& state) {
-        for (auto _ : state)
-            ours(chatId, pragmas);
-    }));
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-        }
-    }
-
-    void printSummary() const
-    {
-        std::printf("\nGroup chat load: counts by participant + comprehensive statistics (%s database), medians:\n",
-                    setup().small ? "20,000-message" : "1,000,000-message");
-        // CPU time is printed too: on a busy machine it is the steadier of the two.
-        std::printf("  %-26s %12s %12s %7s %14s %14s %7s\n", "case", "floor ms", "ours ms", "ratio", "floor cpu ms",
-                    "ours cpu ms", "ratio");
-        for (const auto& [name, floorTimes] : medians_) {
-            if (name.rfind("Floor/", 0) != 0)
-                continue;
-            const std::string rest = name.substr(6);
-            const auto ours = medians_.find("Ours/" + rest);
-            if (ours == medians_.end())
-                continue;
-            const Times& oursTimes = ours->second;
-            std::printf("  %-26s %12.2f %12.2f %7.3f %14.2f %14.2f %7.3f\n", rest.c_str(), floorTimes.real,
-                        oursTimes.real, oursTimes.real / floorTimes.real, floorTimes.cpu, oursTimes.cpu,
-                        oursTimes.cpu / floorTimes.cpu);
-        }
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("  peak resident memory %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
-    }
-
-private:
-    struct Times {
-        double real = 0;
-        double cpu = 0;
-    };
-    std::map<std::string, Times> medians_;
+struct PairedResult {
+    double floorMs = 0;
+    double oursMs = 0;
 };
+
+std::map<std::string, PairedResult>& pairedResults()
+{
+    static std::map<std::string, PairedResult> results;
+    return results;
+}
+
+// Each iteration runs the floor and ours back to back, in alternating order, so that both
+// see the same machine; the medians of the two series and their ratio are the figures.
+// (On a shared machine, timing them in separate blocks mostly measured the neighbours.)
+void registerPair(const std::string& name, std::int64_t chatId, const std::vector<const char*>& pragmas, int pairs)
+{
+    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+        std::vector<double> floorMs, oursMs;
+        const auto timed = [](const std::function<void()>& load) {
+            const auto start = std::chrono::steady_clock::now();
+            load();
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        for (auto _ : state) {
+            const bool floorFirst = floorMs.size() % 2 == 0;
+            if (floorFirst)
+                floorMs.push_back(timed([&] { floor(chatId, pragmas); }));
+            oursMs.push_back(timed([&] { ours(chatId, pragmas); }));
+            if (!floorFirst)
+                floorMs.push_back(timed([&] { floor(chatId, pragmas); }));
+        }
+        const PairedResult result{median(floorMs), median(oursMs)};
+        pairedResults()[name] = result;
+        state.counters["floor_ms"] = result.floorMs;
+        state.counters["ours_ms"] = result.oursMs;
+        state.counters["ratio"] = result.oursMs / result.floorMs;
+    })->Unit(benchmark::kMillisecond)->Iterations(pairs);
+}
+
+void printSummary()
+{
+    std::printf("\nGroup chat load: counts by participant + comprehensive statistics (%s database),\n"
+                "medians of paired runs:\n",
+                setup().small ? "20,000-message" : "1,000,000-message");
+    std::printf("  %-26s %12s %12s %7s\n", "case", "floor ms", "ours ms", "ratio");
+    for (const auto& [name, result] : pairedResults()) {
+        std::printf("  %-26s %12.2f %12.2f %7.3f\n", name.c_str(), result.floorMs, result.oursMs,
+                    result.oursMs / result.floorMs);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("  peak resident memory %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+}
 
 // Builds (or reuses) the database in a child process, so that the generator's memory never
 // counts towards the benchmark's peak.
@@ -508,12 +509,14 @@ int main(int argc, char** argv)
     std::printf("Big chat %lld; small chat %lld with %lld rows\n", static_cast<long long>(setup().bigChat),
                 static_cast<long long>(setup().smallChat), static_cast<long long>(setup().smallChatRows));
 
-    registerPair("bigChat", setup().bigChat, {});
-    registerPair("smallChat", setup().smallChat, {});
+    const int bigPairs = setup().small ? 3 : 7;
+    const int smallPairs = setup().small ? 5 : 41;
+    registerPair("bigChat", setup().bigChat, {}, bigPairs);
+    registerPair("smallChat", setup().smallChat, {}, smallPairs);
     if (setup().settings) {
         for (const auto& [name, pragmas] : settingVariants()) {
-            registerPair("bigChat+" + name, setup().bigChat, pragmas);
-            registerPair("smallChat+" + name, setup().smallChat, pragmas);
+            registerPair("bigChat+" + name, setup().bigChat, pragmas, bigPairs);
+            registerPair("smallChat+" + name, setup().smallChat, pragmas, smallPairs);
         }
     }
 
@@ -521,9 +524,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, arguments.data());
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary();
     benchmark::Shutdown();
     return 0;
 }
