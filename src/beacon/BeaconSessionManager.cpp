@@ -2,6 +2,7 @@
 
 #include "beacon/BeaconConstants.h"
 #include "beacon/BeaconLog.h"
+#include "beacon/BeaconSDK.h"
 #include "beacon/DI.h"
 #include "beacon/TimeBasedEpochGenerator.h"
 
@@ -74,6 +75,11 @@ BeaconSessionManager::BeaconSessionManager(std::shared_ptr<platform::Clock> cloc
 }
 
 BeaconSessionManager::~BeaconSessionManager() = default;
+
+std::shared_ptr<BeaconSessionManager> BeaconSessionManager::shared()
+{
+    return BeaconSDK::shared().sessionManager();
+}
 
 void BeaconSessionManager::setConfig(std::shared_ptr<BeaconConfig> config)
 {

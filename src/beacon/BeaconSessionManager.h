@@ -49,6 +49,9 @@ public:
     BeaconSessionManager(const BeaconSessionManager&) = delete;
     BeaconSessionManager& operator=(const BeaconSessionManager&) = delete;
 
+    // The session manager of BeaconSDK::shared().
+    static std::shared_ptr<BeaconSessionManager> shared();
+
     void setConfig(std::shared_ptr<BeaconConfig> config);
     std::shared_ptr<BeaconConfig> config() const;
 
