@@ -120,6 +120,11 @@ struct HostPath {
     const char* batchPath;
 };
 
+[[maybe_unused]] static void PrintTo(const HostPath& value, std::ostream* out)
+{
+    *out << value.suffix;
+}
+
 class ApiHostPath : public ApiTest, public ::testing::WithParamInterface<HostPath> {};
 
 TEST_P(ApiHostPath, JoinsTheHostPathAndTheEndpointWithOneSlash)
@@ -161,6 +166,11 @@ struct UploadAnswer {
     std::optional<int> status;
     const char* logLine;
 };
+
+[[maybe_unused]] static void PrintTo(const UploadAnswer& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class ApiUploadAnswer : public ApiTest, public ::testing::WithParamInterface<UploadAnswer> {};
 
@@ -327,6 +337,11 @@ struct RemoteHost {
     const char* host;
     const char* url;
 };
+
+[[maybe_unused]] static void PrintTo(const RemoteHost& value, std::ostream* out)
+{
+    *out << value.host;
+}
 
 class ApiRemoteConfigHost : public ::testing::TestWithParam<RemoteHost> {};
 

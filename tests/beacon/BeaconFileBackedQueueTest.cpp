@@ -275,6 +275,11 @@ struct BadOldQueue {
     bool logs;
 };
 
+[[maybe_unused]] static void PrintTo(const BadOldQueue& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 class FileBackedQueueBadMigration : public FileBackedQueueTest, public ::testing::WithParamInterface<BadOldQueue> {};
 
 TEST_P(FileBackedQueueBadMigration, DeletesTheOldFileAndMovesNothing)

@@ -32,6 +32,11 @@ struct Answer {
     bool delivered;
 };
 
+[[maybe_unused]] static void PrintTo(const Answer& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 class QueueDeliveryRule : public QueueTest, public ::testing::WithParamInterface<Answer> {};
 
 } // namespace

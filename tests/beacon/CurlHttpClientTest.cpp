@@ -120,6 +120,11 @@ struct TransportFault {
     std::function<Reply()> reply;
 };
 
+[[maybe_unused]] static void PrintTo(const TransportFault& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 class CurlHttpClientFault : public ::testing::TestWithParam<TransportFault> {};
 
 TEST_P(CurlHttpClientFault, NoAnswerGivesNoStatusAndAnError)

@@ -52,6 +52,11 @@ struct Fault {
     bool deliveredFirstTime;
 };
 
+[[maybe_unused]] static void PrintTo(const Fault& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 class ReliabilityUnderFaults : public ::testing::TestWithParam<Fault> {};
 
 } // namespace

@@ -45,6 +45,11 @@ struct FlagsCase {
     bool reachable;
 };
 
+[[maybe_unused]] static void PrintTo(const FlagsCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 class ReachabilityRule : public ::testing::TestWithParam<FlagsCase> {};
 
 } // namespace
