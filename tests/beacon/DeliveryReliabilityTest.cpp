@@ -46,7 +46,7 @@ std::vector<std::string> leftoverTemporaries(const fs::path& root)
 
 struct Fault {
     const char* name;
-    // The answer to the first request; later ones get 200.
+    // The answer to the first request (later ones get 200); none: nothing listens at first.
     std::function<Reply()> firstReply;
     // The service took the batch on the first try (and so it is not sent again).
     bool deliveredFirstTime;
@@ -64,36 +64,58 @@ class ReliabilityUnderFaults : public ::testing::TestWithParam<Fault> {};
 TEST_P(ReliabilityUnderFaults, EveryEventArrivesAfterBackOff)
 {
     QueueHarness h(300ms);
+    const auto& fault = GetParam();
+    const int port = TestHttpServer::unusedPort();
+    if (!fault.firstReply) {
+        h.pointAt("http://127.0.0.1:" + std::to_string(port), 300ms);
+    }
     std::vector<Date> requestTimes;
     std::mutex timesMutex;
     auto answered = std::make_shared<std::atomic<int>>(0);
-    h.server->setResponder([&, answered](const RecordedRequest&) {
-        {
-            std::lock_guard lock(timesMutex);
-            requestTimes.push_back(h.clock->now());
-        }
-        return answered->fetch_add(1) == 0 ? GetParam().firstReply() : Reply::withStatus(200);
-    });
+    const auto script = [&, answered](TestHttpServer& server) {
+        server.setResponder([&, answered](const RecordedRequest&) {
+            {
+                std::lock_guard lock(timesMutex);
+                requestTimes.push_back(h.clock->now());
+            }
+            const bool first = answered->fetch_add(1) == 0;
+            return first && fault.firstReply ? fault.firstReply() : Reply::withStatus(200);
+        });
+    };
+    script(*h.server);
+    std::unique_ptr<TestHttpServer> late;
+    TestHttpServer* server = h.server.get();
     h.config->setFlushIntervalSeconds(1);
     auto queue = h.make();
     queue->start(true, false);
     const auto uuids = QueueHarness::addEvents(*queue, 5);
 
-    for (int second = 0; second < 120 && !(queue->depth() == 0 && allReceived(*h.server, uuids)); ++second) {
+    std::optional<Date> backOffEnd;
+    for (int second = 0; second < 120 && !(queue->depth() == 0 && allReceived(*server, uuids)); ++second) {
         h.main->advance(1s);
         ASSERT_TRUE(queue->waitUntilIdle());
+        if (!backOffEnd && queue->retryCount() >= 1) {
+            backOffEnd = queue->pausedUntil();
+            if (!fault.firstReply) {
+                late = std::make_unique<TestHttpServer>(port);
+                script(*late);
+                server = late.get();
+            }
+        }
     }
 
-    EXPECT_TRUE(allReceived(*h.server, uuids));
+    EXPECT_TRUE(allReceived(*server, uuids));
     EXPECT_EQ(queue->depth(), 0u);
+    EXPECT_EQ(queue->retryCount(), 0.0);
     std::lock_guard lock(timesMutex);
-    if (GetParam().deliveredFirstTime) {
+    if (fault.deliveredFirstTime) {
+        EXPECT_FALSE(backOffEnd);
         EXPECT_EQ(requestTimes.size(), 1u);
     } else {
-        ASSERT_EQ(requestTimes.size(), 2u);
-        // The second attempt waited out the back-off.
-        EXPECT_GE(requestTimes[1] - requestTimes[0], 5s);
-        EXPECT_EQ(queue->retryCount(), 0.0);
+        ASSERT_TRUE(backOffEnd);
+        EXPECT_EQ(requestTimes.size(), fault.firstReply ? 2u : 1u);
+        // The attempt that delivered waited out the back-off.
+        EXPECT_GE(requestTimes.back(), *backOffEnd);
     }
 }
 
@@ -104,33 +126,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, ReliabilityUnderFaults,
         Fault{"ServerError", [] { return Reply::withStatus(500); }, false},
         Fault{"Unavailable", [] { return Reply::withStatus(503); }, false},
         Fault{"TooManyRequests", [] { return Reply::withStatus(429); }, false},
+        Fault{"ConnectionRefused", nullptr, false},
         Fault{"TimedOut", [] { return Reply::delayed(2s); }, false},
         Fault{"DroppedMidBody", [] { return Reply::dropped(); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Reliability, ARefusedConnectionIsRetriedUntilTheServiceListens)
-{
-    QueueHarness h;
-    const int port = TestHttpServer::unusedPort();
-    h.pointAt("http://127.0.0.1:" + std::to_string(port));
-    h.config->setFlushIntervalSeconds(1);
-    auto queue = h.make();
-    queue->start(true, false);
-    const auto uuids = QueueHarness::addEvents(*queue, 4);
-
-    h.main->advance(1s);
-    ASSERT_TRUE(queue->waitUntilIdle());
-    EXPECT_EQ(queue->retryCount(), 1.0);
-    EXPECT_EQ(queue->depth(), 4u);
-
-    TestHttpServer late(port);
-    for (int second = 0; second < 60 && queue->depth() > 0; ++second) {
-        h.main->advance(1s);
-        ASSERT_TRUE(queue->waitUntilIdle());
-    }
-    EXPECT_TRUE(allReceived(late, uuids));
-    EXPECT_EQ(late.requestCount(), 1u);
-}
 
 TEST(Reliability, EventsOfAQueueDestroyedUnsentArriveInOrderAfterARestart)
 {
