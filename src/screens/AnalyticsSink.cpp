@@ -1,20 +1,25 @@
 #include "screens/AnalyticsSink.h"
 
+#include "beacon/BeaconSDK.h"
+
 namespace screens {
 namespace {
 
-// Stands in until the analytics client's facade exists; events are dropped, as the
-// client itself drops them before it is set up.
-class DroppingAnalyticsSink final : public AnalyticsSink {
+// Hands every event to the process-wide analytics client, which drops it until it
+// has been set up (and while the user has opted out).
+class BeaconAnalyticsSink final : public AnalyticsSink {
 public:
-    void capture(const std::string&, const nlohmann::json&) override {}
+    void capture(const std::string& name, const nlohmann::json& properties) override
+    {
+        beacon::BeaconSDK::shared().capture(name, nlohmann::json(properties));
+    }
 };
 
 } // namespace
 
 std::shared_ptr<AnalyticsSink> defaultAnalyticsSink()
 {
-    static const auto sink = std::make_shared<DroppingAnalyticsSink>();
+    static const auto sink = std::make_shared<BeaconAnalyticsSink>();
     return sink;
 }
 
