@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -217,9 +218,43 @@ TEST(SharedClient, TheAppsThreeCallsDeliverAnEvent)
     sdk.flush();
     ASSERT_TRUE(server.waitForRequests(1));
     ASSERT_TRUE(sdk.queue()->waitUntilIdle());
+    // The lifecycle integration may have reported the installation first.
     const auto body = json::parse(server.requests().front().body);
-    EXPECT_EQ(body["batch"][0]["event"], "app_launched");
-    EXPECT_EQ(body["batch"][0]["properties"]["app_build"], "7");
+    const auto& batch = body.at("batch");
+    const auto launched = std::find_if(
+        batch.begin(), batch.end(), [](const json& event) { return event.value("event", "") == "app_launched"; });
+    ASSERT_NE(launched, batch.end());
+    EXPECT_EQ((*launched)["properties"]["app_build"], "7");
     sdk.close();
     EXPECT_FALSE(sdk.isEnabled());
+}
+
+TEST(SharedClientDeathTest, OutlivesThreadsStillCapturingWhileTheProcessExits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StorageSandbox sandbox;
+    EXPECT_EXIT(
+        {
+            auto config = std::make_shared<beacon::BeaconConfig>("bcn_exit", "http://127.0.0.1:9");
+            config->setEnvironment(sandbox.environment());
+            config->setRemoteConfig(false);
+            config->setPreloadFeatureFlags(false);
+            config->setDisableQueueTimerForTesting(true);
+            config->setDisableReachabilityForTesting(true);
+            config->setFlushAt(1'000'000);
+            BeaconSDK::shared().setup(config);
+            std::atomic<int> captured {0};
+            for (int t = 0; t < 3; ++t)
+                std::thread([&captured] {
+                    for (;;) {
+                        BeaconSDK::shared().capture("still_running", json {{"n", captured.load()}});
+                        ++captured;
+                    }
+                }).detach();
+            while (captured < 10)
+                std::this_thread::yield();
+            // Static destructors run now, with the capturing threads still going.
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
