@@ -1,6 +1,7 @@
 // The busiest day and hour of one chat and its quietest and most active senders.
 #include "data/iMessageDatabase.h"
 
+#include "data/ActivitySql.h"
 #include "data/LocalDateParser.h"
 #include "data/SoftQuery.h"
 
@@ -11,32 +12,8 @@ namespace data {
 
 namespace {
 
-// Grouped by position: the message_date alias would lose to chat_message_join.message_date,
-// a real column, and group each row on its own timestamp.
-constexpr const char* kBusiestDaySql =
-    "    SELECT DATE(m.date / 1000000000 + 978307200, 'unixepoch') as message_date, COUNT(*) as count\n"
-    "    FROM message m\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-    "    WHERE cmj.chat_id = ?\n"
-    "        AND (m.associated_message_type IS NULL OR m.associated_message_type = 0)\n"
-    "    GROUP BY 1\n"
-    "    ORDER BY count DESC\n"
-    "    LIMIT 1";
-
-constexpr const char* kBusiestHourSql =
-    "    SELECT\n"
-    "        strftime('%Y-%m-%d %H:00:00', m.date / 1000000000 + 978307200, 'unixepoch') as hour_start,\n"
-    "        COUNT(*) as count\n"
-    "    FROM message m\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-    "    WHERE cmj.chat_id = ?\n"
-    "        AND (m.associated_message_type IS NULL OR m.associated_message_type = 0)\n"
-    "    GROUP BY hour_start\n"
-    "    ORDER BY count DESC\n"
-    "    LIMIT 1";
-
 struct PeriodQuery {
-    const char* sql;
+    std::string_view sql;
     const char* pattern;
     const char* failed;
     const char* noRow;
@@ -45,7 +22,7 @@ struct PeriodQuery {
     const char* unparsable; // followed by the text
 };
 
-constexpr PeriodQuery kBusiestDay{kBusiestDaySql,
+constexpr PeriodQuery kBusiestDay{sql::kBusiestDay,
                                   "yyyy-MM-dd",
                                   "      ⚠️ Failed to prepare day query",
                                   "      ⚠️ No results from day query",
@@ -53,7 +30,7 @@ constexpr PeriodQuery kBusiestDay{kBusiestDaySql,
                                   "      ✅ Most active day: ",
                                   "      ⚠️ Could not parse date: "};
 
-constexpr PeriodQuery kBusiestHour{kBusiestHourSql,
+constexpr PeriodQuery kBusiestHour{sql::kBusiestHour,
                                    "yyyy-MM-dd HH:mm:ss",
                                    "      ⚠️ Failed to prepare hour query",
                                    "      ⚠️ No results from hour query",

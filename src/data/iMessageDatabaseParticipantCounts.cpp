@@ -2,29 +2,12 @@
 #include "data/iMessageDatabase.h"
 
 #include "data/HandleColumns.h"
+#include "data/ParticipantCountsSql.h"
 #include "data/SoftQuery.h"
 
 #include <string>
 
 namespace data {
-
-namespace {
-
-constexpr const char* kCountsBySenderSql =
-    "    SELECT h.ROWID, h.id, h.country, h.service, h.uncanonicalized_id, COUNT(m.ROWID) as message_count\n"
-    "    FROM handle h\n"
-    "    INNER JOIN message m ON m.handle_id = h.ROWID\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-    "    WHERE cmj.chat_id = ? AND m.is_from_me = 0\n"
-    "    GROUP BY h.ROWID\n"
-    "    ORDER BY message_count DESC";
-
-constexpr const char* kMyCountSql = "    SELECT COUNT(m.ROWID) as message_count\n"
-                                    "    FROM message m\n"
-                                    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-                                    "    WHERE cmj.chat_id = ? AND m.is_from_me = 1";
-
-} // namespace
 
 std::vector<ParticipantMessageCount> iMessageDatabase::getMessageCountsByParticipant(std::int64_t chatId)
 {
@@ -34,7 +17,7 @@ std::vector<ParticipantMessageCount> iMessageDatabase::getMessageCountsByPartici
 
     std::vector<ParticipantMessageCount> counts;
     {
-        Statement statement = prepare(kCountsBySenderSql);
+        Statement statement = prepare(sql::kMessageCountsBySender);
         statement.bind(1, chatId);
         while (statement.step()) {
             iMessageHandle handle = readHandleColumns(statement, 0);
@@ -44,7 +27,7 @@ std::vector<ParticipantMessageCount> iMessageDatabase::getMessageCountsByPartici
     }
 
     // The user's own count is a bonus: without it the list is still right, so its failure is silent.
-    const auto mine = readRowsSoftly(*this, kMyCountSql, {chatId}, [](const Statement& row) { return row.int64(0); });
+    const auto mine = readRowsSoftly(*this, sql::kMyMessageCount, {chatId}, [](const Statement& row) { return row.int64(0); });
     if (!mine.rows.empty() && mine.rows.front() > 0)
         counts.push_back({.id = -1, .handle = iMessageHandle::me(), .messageCount = mine.rows.front()});
 

@@ -4,6 +4,7 @@
 
 #include "data/HandleColumns.h"
 #include "data/MessagesDate.h"
+#include "data/PerfectScoreSql.h"
 #include "data/SoftQuery.h"
 
 #include <algorithm>
@@ -14,53 +15,6 @@
 namespace data {
 
 namespace {
-
-constexpr const char* kQualifyingMessagesSql =
-    "    SELECT m.ROWID, m.text, m.handle_id, m.is_from_me, m.date,\n"
-    "           COUNT(DISTINCT r.handle_id) as reaction_count\n"
-    "    FROM message m\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-    "    LEFT JOIN message r ON (r.associated_message_guid = m.guid\n"
-    "        OR r.associated_message_guid = 'p:0/' || m.guid\n"
-    "        OR r.associated_message_guid = 'p:1/' || m.guid)\n"
-    "        AND r.associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-    "    WHERE cmj.chat_id = ?\n"
-    "        AND (m.associated_message_type IS NULL OR m.associated_message_type = 0)\n"
-    "    GROUP BY m.ROWID\n"
-    "    HAVING reaction_count >= ?\n"
-    "    ORDER BY reaction_count DESC, m.date DESC";
-
-constexpr const char* kSenderSql = "SELECT ROWID, id, country, service, uncanonicalized_id FROM handle WHERE ROWID = ?";
-
-constexpr const char* kTotalSql = "    SELECT COUNT(*) as total_perfect_scores\n"
-                                  "    FROM (\n"
-                                  "        SELECT m.ROWID,\n"
-                                  "               COUNT(DISTINCT r.handle_id) as reaction_count\n"
-                                  "        FROM message m\n"
-                                  "        INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-                                  "        LEFT JOIN message r ON (r.associated_message_guid = m.guid\n"
-                                  "            OR r.associated_message_guid = 'p:0/' || m.guid\n"
-                                  "            OR r.associated_message_guid = 'p:1/' || m.guid)\n"
-                                  "            AND r.associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-                                  "        WHERE cmj.chat_id = ?\n"
-                                  "            AND (m.associated_message_type IS NULL OR m.associated_message_type = 0)\n"
-                                  "        GROUP BY m.ROWID\n"
-                                  "        HAVING reaction_count >= ?\n"
-                                  "    )";
-
-constexpr const char* kPerSenderSql =
-    "    SELECT m.handle_id, m.is_from_me,\n"
-    "           COUNT(*) as perfect_score_count\n"
-    "    FROM message m\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-    "    LEFT JOIN message r ON (r.associated_message_guid = m.guid\n"
-    "        OR r.associated_message_guid = 'p:0/' || m.guid\n"
-    "        OR r.associated_message_guid = 'p:1/' || m.guid)\n"
-    "        AND r.associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-    "    WHERE cmj.chat_id = ?\n"
-    "        AND (m.associated_message_type IS NULL OR m.associated_message_type = 0)\n"
-    "    GROUP BY m.ROWID, m.handle_id, m.is_from_me\n"
-    "    HAVING COUNT(DISTINCT r.handle_id) >= ?";
 
 constexpr std::int64_t kMe = -1;
 
@@ -91,7 +45,7 @@ std::vector<PerfectScoreMessage> iMessageDatabase::getPerfectScoreMessages(std::
         return {};
 
     const auto qualifying =
-        readRowsSoftly(*this, kQualifyingMessagesSql, {chatId, minimumReactions}, [](const Statement& row) {
+        readRowsSoftly(*this, sql::kQualifyingMessages, {chatId, minimumReactions}, [](const Statement& row) {
             return QualifyingRow{.messageId = row.int64(0),
                                  .text = row.optionalText(1),
                                  .handleId = row.int64(2),
@@ -105,7 +59,7 @@ std::vector<PerfectScoreMessage> iMessageDatabase::getPerfectScoreMessages(std::
     for (const QualifyingRow& row : qualifying.rows) {
         iMessageHandle sender = iMessageHandle::me();
         if (!row.fromMe) {
-            const auto found = readRowsSoftly(*this, kSenderSql, {row.handleId},
+            const auto found = readRowsSoftly(*this, sql::kPerfectScoreSender, {row.handleId},
                                               [](const Statement& handle) { return readHandleColumns(handle, 0); });
             sender = found.rows.empty() ? PerfectScoreMessage::placeholderSender(row.handleId) : found.rows.front();
         }
@@ -131,7 +85,7 @@ std::optional<PerfectScoreStats> iMessageDatabase::getPerfectScoreStats(std::int
 
     std::int64_t total = 0;
     if (anyoneToReact) {
-        const auto counted = readRowsSoftly(*this, kTotalSql, {chatId, participantCount},
+        const auto counted = readRowsSoftly(*this, sql::kTotalPerfectScores, {chatId, participantCount},
                                             [](const Statement& row) { return row.int64(0); });
         if (!counted.rows.empty())
             total = counted.rows.front();
@@ -140,7 +94,7 @@ std::optional<PerfectScoreStats> iMessageDatabase::getPerfectScoreStats(std::int
 
     std::map<std::int64_t, std::int64_t> scoresByKey;
     if (anyoneToReact) {
-        const auto perSender = readRowsSoftly(*this, kPerSenderSql, {chatId, participantCount}, [](const Statement& row) {
+        const auto perSender = readRowsSoftly(*this, sql::kPerfectScoresPerSender, {chatId, participantCount}, [](const Statement& row) {
             return row.int64(1) == 1 ? kMe : row.int64(0);
         });
         for (const std::int64_t key : perSender.rows)

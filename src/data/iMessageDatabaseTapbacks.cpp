@@ -4,6 +4,7 @@
 #include "data/iMessageDatabase.h"
 
 #include "data/SoftQuery.h"
+#include "data/TapbackSql.h"
 
 #include <map>
 #include <string>
@@ -11,123 +12,6 @@
 namespace data {
 
 namespace {
-
-constexpr const char* kReceivedSql =
-    "    SELECT m.handle_id, COUNT(r.ROWID) as tapbacks_received\n"
-    "    FROM message m\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-    "    LEFT JOIN message r ON (r.associated_message_guid = m.guid\n"
-    "        OR r.associated_message_guid = 'p:0/' || m.guid\n"
-    "        OR r.associated_message_guid = 'p:1/' || m.guid)\n"
-    "        AND r.associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-    "    WHERE cmj.chat_id = ? AND m.is_from_me = 0\n"
-    "    GROUP BY m.handle_id";
-
-constexpr const char* kSentSql = "    SELECT handle_id, COUNT(*) as tapbacks_sent\n"
-                                 "    FROM message\n"
-                                 "    WHERE ROWID IN (\n"
-                                 "        SELECT message_id FROM chat_message_join WHERE chat_id = ?\n"
-                                 "    )\n"
-                                 "    AND associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-                                 "    AND is_from_me = 0\n"
-                                 "    GROUP BY handle_id";
-
-constexpr const char* kMessagesSql = "    SELECT handle_id, COUNT(*) as messages_sent\n"
-                                     "    FROM message\n"
-                                     "    WHERE ROWID IN (\n"
-                                     "        SELECT message_id FROM chat_message_join WHERE chat_id = ?\n"
-                                     "    )\n"
-                                     "    AND is_from_me = 0\n"
-                                     "    AND (associated_message_type IS NULL OR associated_message_type = 0)\n"
-                                     "    GROUP BY handle_id";
-
-constexpr const char* kMyReceivedSql =
-    "    SELECT COUNT(r.ROWID) as tapbacks_received\n"
-    "    FROM message m\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-    "    LEFT JOIN message r ON (r.associated_message_guid = m.guid\n"
-    "        OR r.associated_message_guid = 'p:0/' || m.guid\n"
-    "        OR r.associated_message_guid = 'p:1/' || m.guid)\n"
-    "        AND r.associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-    "    WHERE cmj.chat_id = ? AND m.is_from_me = 1";
-
-constexpr const char* kMySentSql = "    SELECT COUNT(*) as tapbacks_sent\n"
-                                   "    FROM message\n"
-                                   "    WHERE ROWID IN (\n"
-                                   "        SELECT message_id FROM chat_message_join WHERE chat_id = ?\n"
-                                   "    )\n"
-                                   "    AND associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-                                   "    AND is_from_me = 1";
-
-constexpr const char* kMyMessagesSql = "    SELECT COUNT(*) as messages_sent\n"
-                                       "    FROM message\n"
-                                       "    WHERE ROWID IN (\n"
-                                       "        SELECT message_id FROM chat_message_join WHERE chat_id = ?\n"
-                                       "    )\n"
-                                       "    AND is_from_me = 1\n"
-                                       "    AND (associated_message_type IS NULL OR associated_message_type = 0)";
-
-constexpr const char* kReceivedBreakdownSql =
-    "    SELECT m.handle_id,\n"
-    "           SUM(CASE WHEN r.associated_message_type = 2000 THEN 1 ELSE 0 END) as loved,\n"
-    "           SUM(CASE WHEN r.associated_message_type = 2001 THEN 1 ELSE 0 END) as liked,\n"
-    "           SUM(CASE WHEN r.associated_message_type = 2002 THEN 1 ELSE 0 END) as disliked,\n"
-    "           SUM(CASE WHEN r.associated_message_type = 2003 THEN 1 ELSE 0 END) as laughed,\n"
-    "           SUM(CASE WHEN r.associated_message_type = 2004 THEN 1 ELSE 0 END) as emphasized,\n"
-    "           SUM(CASE WHEN r.associated_message_type = 2005 THEN 1 ELSE 0 END) as questioned\n"
-    "    FROM message m\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-    "    LEFT JOIN message r ON (r.associated_message_guid = m.guid\n"
-    "        OR r.associated_message_guid = 'p:0/' || m.guid\n"
-    "        OR r.associated_message_guid = 'p:1/' || m.guid)\n"
-    "        AND r.associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-    "    WHERE cmj.chat_id = ? AND m.is_from_me = 0\n"
-    "    GROUP BY m.handle_id";
-
-constexpr const char* kSentBreakdownSql =
-    "    SELECT handle_id,\n"
-    "           SUM(CASE WHEN associated_message_type = 2000 THEN 1 ELSE 0 END) as loved,\n"
-    "           SUM(CASE WHEN associated_message_type = 2001 THEN 1 ELSE 0 END) as liked,\n"
-    "           SUM(CASE WHEN associated_message_type = 2002 THEN 1 ELSE 0 END) as disliked,\n"
-    "           SUM(CASE WHEN associated_message_type = 2003 THEN 1 ELSE 0 END) as laughed,\n"
-    "           SUM(CASE WHEN associated_message_type = 2004 THEN 1 ELSE 0 END) as emphasized,\n"
-    "           SUM(CASE WHEN associated_message_type = 2005 THEN 1 ELSE 0 END) as questioned\n"
-    "    FROM message\n"
-    "    WHERE ROWID IN (\n"
-    "        SELECT message_id FROM chat_message_join WHERE chat_id = ?\n"
-    "    )\n"
-    "    AND associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-    "    AND is_from_me = 0\n"
-    "    GROUP BY handle_id";
-
-constexpr const char* kMyReceivedBreakdownSql =
-    "    SELECT SUM(CASE WHEN r.associated_message_type = 2000 THEN 1 ELSE 0 END) as loved,\n"
-    "           SUM(CASE WHEN r.associated_message_type = 2001 THEN 1 ELSE 0 END) as liked,\n"
-    "           SUM(CASE WHEN r.associated_message_type = 2002 THEN 1 ELSE 0 END) as disliked,\n"
-    "           SUM(CASE WHEN r.associated_message_type = 2003 THEN 1 ELSE 0 END) as laughed,\n"
-    "           SUM(CASE WHEN r.associated_message_type = 2004 THEN 1 ELSE 0 END) as emphasized,\n"
-    "           SUM(CASE WHEN r.associated_message_type = 2005 THEN 1 ELSE 0 END) as questioned\n"
-    "    FROM message m\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-    "    LEFT JOIN message r ON (r.associated_message_guid = m.guid\n"
-    "        OR r.associated_message_guid = 'p:0/' || m.guid\n"
-    "        OR r.associated_message_guid = 'p:1/' || m.guid)\n"
-    "        AND r.associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-    "    WHERE cmj.chat_id = ? AND m.is_from_me = 1";
-
-constexpr const char* kMySentBreakdownSql =
-    "    SELECT SUM(CASE WHEN associated_message_type = 2000 THEN 1 ELSE 0 END) as loved,\n"
-    "           SUM(CASE WHEN associated_message_type = 2001 THEN 1 ELSE 0 END) as liked,\n"
-    "           SUM(CASE WHEN associated_message_type = 2002 THEN 1 ELSE 0 END) as disliked,\n"
-    "           SUM(CASE WHEN associated_message_type = 2003 THEN 1 ELSE 0 END) as laughed,\n"
-    "           SUM(CASE WHEN associated_message_type = 2004 THEN 1 ELSE 0 END) as emphasized,\n"
-    "           SUM(CASE WHEN associated_message_type = 2005 THEN 1 ELSE 0 END) as questioned\n"
-    "    FROM message\n"
-    "    WHERE ROWID IN (\n"
-    "        SELECT message_id FROM chat_message_join WHERE chat_id = ?\n"
-    "    )\n"
-    "    AND associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-    "    AND is_from_me = 1";
 
 constexpr std::int64_t kMe = -1;
 
@@ -176,10 +60,10 @@ std::vector<TapbackStats> iMessageDatabase::getTapbackStatistics(std::int64_t ch
     std::map<std::int64_t, ReactionBreakdown> sentBreakdowns;
 
     // One per-member count statement: every row logged, then the number of rows; or its failure line.
-    const auto countPerMember = [&](const char* sql, std::map<std::int64_t, std::int64_t>& table,
+    const auto countPerMember = [&](std::string_view statement, std::map<std::int64_t, std::int64_t>& table,
                                     const std::string& rowSuffix, const std::string& foundSuffix,
                                     const std::string& failurePrefix) {
-        const auto result = readRowsSoftly(*this, sql, {chatId}, readKeyedCount);
+        const auto result = readRowsSoftly(*this, statement, {chatId}, readKeyedCount);
         if (result.failure) {
             log(failurePrefix + *result.failure);
             return;
@@ -191,9 +75,9 @@ std::vector<TapbackStats> iMessageDatabase::getTapbackStatistics(std::int64_t ch
         log("   ✅ [DB] Found " + std::to_string(result.rows.size()) + foundSuffix);
     };
     // One of the user's count statements, stored under the user's key.
-    const auto countForMe = [&](const char* sql, std::map<std::int64_t, std::int64_t>& table,
+    const auto countForMe = [&](std::string_view statement, std::map<std::int64_t, std::int64_t>& table,
                                 const std::string& rowSuffix, const std::string& failurePrefix) {
-        const auto result = readRowsSoftly(*this, sql, {chatId}, [](const Statement& row) { return row.int64(0); });
+        const auto result = readRowsSoftly(*this, statement, {chatId}, [](const Statement& row) { return row.int64(0); });
         if (result.failure) {
             log(failurePrefix + *result.failure);
             return;
@@ -206,39 +90,39 @@ std::vector<TapbackStats> iMessageDatabase::getTapbackStatistics(std::int64_t ch
 
     log("   🎯 [DB] Getting tapback statistics for chat " + std::to_string(chatId));
     log("   📥 [DB] Querying tapbacks received...");
-    countPerMember(kReceivedSql, received, " tapbacks received", " participants with tapbacks received",
+    countPerMember(sql::kTapbacksReceived, received, " tapbacks received", " participants with tapbacks received",
                    "   ❌ [DB] Received query failed: ");
 
     log("   📤 [DB] Querying tapbacks sent...");
-    countPerMember(kSentSql, sent, " tapbacks sent", " participants who sent tapbacks", "   ❌ [DB] Sent query failed: ");
+    countPerMember(sql::kTapbacksSent, sent, " tapbacks sent", " participants who sent tapbacks", "   ❌ [DB] Sent query failed: ");
 
     log("   💬 [DB] Querying messages sent...");
-    countPerMember(kMessagesSql, messages, " messages sent", " participants who sent messages",
+    countPerMember(sql::kMessagesSent, messages, " messages sent", " participants who sent messages",
                    "   ❌ [DB] Messages query failed: ");
 
     log("   👤 [DB] Querying 'Me' statistics...");
-    countForMe(kMyReceivedSql, received, " tapbacks received", "   ❌ [DB] Me received query failed: ");
-    countForMe(kMySentSql, sent, " tapbacks sent", "   ❌ [DB] Me sent query failed: ");
-    countForMe(kMyMessagesSql, messages, " messages sent", "   ❌ [DB] Me messages query failed: ");
+    countForMe(sql::kMyTapbacksReceived, received, " tapbacks received", "   ❌ [DB] Me received query failed: ");
+    countForMe(sql::kMyTapbacksSent, sent, " tapbacks sent", "   ❌ [DB] Me sent query failed: ");
+    countForMe(sql::kMyMessagesSent, messages, " messages sent", "   ❌ [DB] Me messages query failed: ");
 
     // The breakdowns only refine the counts above; a failed one is left out without a line.
     const auto readKeyedBreakdown = [](const Statement& row) {
         return KeyedBreakdown{row.int64(0), readBreakdown(row, 1)};
     };
     log("   🎨 [DB] Querying received tapbacks breakdown by type...");
-    const auto receivedByType = readRowsSoftly(*this, kReceivedBreakdownSql, {chatId}, readKeyedBreakdown);
+    const auto receivedByType = readRowsSoftly(*this, sql::kTapbacksReceivedByType, {chatId}, readKeyedBreakdown);
     for (const KeyedBreakdown& row : receivedByType.rows)
         receivedBreakdowns[row.key] = row.breakdown;
 
     log("   🎨 [DB] Querying sent tapbacks breakdown by type...");
-    const auto sentByType = readRowsSoftly(*this, kSentBreakdownSql, {chatId}, readKeyedBreakdown);
+    const auto sentByType = readRowsSoftly(*this, sql::kTapbacksSentByType, {chatId}, readKeyedBreakdown);
     for (const KeyedBreakdown& row : sentByType.rows)
         sentBreakdowns[row.key] = row.breakdown;
 
     const auto readMine = [](const Statement& row) { return readBreakdown(row, 0); };
-    if (const auto mine = readRowsSoftly(*this, kMyReceivedBreakdownSql, {chatId}, readMine); !mine.rows.empty())
+    if (const auto mine = readRowsSoftly(*this, sql::kMyTapbacksReceivedByType, {chatId}, readMine); !mine.rows.empty())
         receivedBreakdowns[kMe] = mine.rows.front();
-    if (const auto mine = readRowsSoftly(*this, kMySentBreakdownSql, {chatId}, readMine); !mine.rows.empty())
+    if (const auto mine = readRowsSoftly(*this, sql::kMyTapbacksSentByType, {chatId}, readMine); !mine.rows.empty())
         sentBreakdowns[kMe] = mine.rows.front();
 
     std::vector<iMessageHandle> people = participants;
