@@ -2,6 +2,7 @@
 
 #include "beacon/BeaconApi.h"
 #include "beacon/BeaconConfig.h"
+#include "beacon/BeaconFeatureFlagResult.h"
 #include "beacon/BeaconStorage.h"
 
 #include "platform/MainExecutor.h"
@@ -73,6 +74,10 @@ public:
     // Empties the three flag maps (stored as empty objects) and forgets the request
     // id and evaluation time (their files deleted).
     void clearFeatureFlags();
+
+    // The cached value and payload of one flag (a text payload parsed as JSON when
+    // it is JSON); nothing when the flag is not in the cache.
+    std::optional<BeaconFeatureFlagResult> getFeatureFlagResult(const std::string& key);
 
     // Cached values, each read from its key file on first use (under its lock).
     std::optional<nlohmann::json> getCachedFeatureFlags();

@@ -4,6 +4,7 @@
 #include "beacon/BeaconAPIDateFormatter.h"
 #include "beacon/BeaconConfig.h"
 #include "beacon/BeaconEvent.h"
+#include "beacon/BeaconFeatureFlagResult.h"
 #include "beacon/BeaconIntegration.h"
 #include "beacon/HttpClient.h"
 #include "beacon/PropertyValue.h"
@@ -133,6 +134,47 @@ public:
     void screen(const std::string& title, std::optional<Properties> properties = std::nullopt);
     void alias(const std::string& alias);
 
+    // Properties attached to every event until unregistered (stored).
+    void registerProperties(const std::optional<Properties>& properties);
+    void unregisterProperties(const std::string& key);
+    // Switches from the anonymous id to `distinctId` once; afterwards the same id
+    // with person properties sends "$set" (a repeat of the last one is ignored).
+    void identify(const std::string& distinctId, const std::optional<Properties>& userProperties = std::nullopt,
+        const std::optional<Properties>& userPropertiesSetOnce = std::nullopt);
+    void setPersonProperties(const std::optional<Properties>& userPropertiesToSet,
+        const std::optional<Properties>& userPropertiesToSetOnce = std::nullopt);
+    void group(const std::string& type, const std::string& key,
+        const std::optional<Properties>& groupProperties = std::nullopt);
+
+    // Feature flags. Reads answer from the cache, never from the network; the
+    // first read of each value is reported as "$feature_flag_called" unless
+    // `sendFeatureFlagEvent` (else the configuration) says otherwise.
+    std::optional<BeaconFeatureFlagResult> getFeatureFlagResult(
+        const std::string& key, std::optional<bool> sendFeatureFlagEvent = std::nullopt);
+    // The variant, else whether the flag is on; nothing for an unknown flag.
+    std::optional<FeatureFlagValue> getFeatureFlag(
+        const std::string& key, std::optional<bool> sendFeatureFlagEvent = std::nullopt);
+    bool isFeatureEnabled(const std::string& key, std::optional<bool> sendFeatureFlagEvent = std::nullopt);
+    // Never reported.
+    std::optional<nlohmann::json> getFeatureFlagPayload(const std::string& key);
+    void reloadFeatureFlags();
+    // `callback` runs once the load has finished, successful or not.
+    void reloadFeatureFlags(std::function<void()> callback);
+    // Person and group properties that flag requests carry.
+    void setPersonPropertiesForFlags(const std::optional<Properties>& properties, bool reloadFeatureFlags = true);
+    void resetPersonPropertiesForFlags(bool reloadFeatureFlags = true);
+    void setGroupPropertiesForFlags(
+        const std::string& groupType, const std::optional<Properties>& properties, bool reloadFeatureFlags = true);
+    void resetGroupPropertiesForFlags(bool reloadFeatureFlags = true);
+    void resetGroupPropertiesForFlags(const std::string& groupType, bool reloadFeatureFlags = true);
+
+    // Merges group type -> key into the stored groups (reloading flags when one
+    // changed) and returns the result.
+    Groups groups(const Groups& newGroups);
+    void groupIdentify(
+        const std::string& type, const std::string& key, const std::optional<nlohmann::json>& groupProperties);
+    void updateGroupPropertiesForFlags(const std::string& groupType, const std::optional<nlohmann::json>& properties);
+
     // The pieces of the pipeline, shared with identity, groups and flag access.
     nlohmann::json dynamicContext();
     bool hasPersonProcessing();
@@ -197,6 +239,15 @@ private:
     void updatePersonPropertiesForFlags(const State& state, const std::optional<Properties>& userProperties,
         const std::optional<Properties>& userPropertiesSetOnce);
     std::string distinctIdOf(const State& state);
+    void resetGroupPropertiesForFlagsWorker(const std::optional<std::string>& groupType, bool reloadFeatureFlags);
+    std::optional<BeaconFeatureFlagResult> featureFlagResult(
+        const std::string& key, std::optional<bool> sendFeatureFlagEvent);
+    std::optional<FeatureFlagValue> featureFlagValue(const std::string& key, std::optional<bool> sendFeatureFlagEvent);
+    bool featureFlagEnabled(const std::string& key, std::optional<bool> sendFeatureFlagEvent);
+    void reportFeatureFlagCalled(const std::string& key, const std::optional<FeatureFlagValue>& value);
+    // Sends "$set" unless refused or a repeat of the last one (then false).
+    bool sendSetOnce(const std::string& fingerprint, const std::string& distinctId,
+        const std::optional<Properties>& userProperties, const std::optional<Properties>& userPropertiesSetOnce);
 
     Services services_;
     std::shared_ptr<platform::Clock> clock_;

@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include <unicode/locid.h>
@@ -155,7 +156,14 @@ std::optional<std::string> LinuxSystemInfo::languageCode() const
 
 std::string LinuxSystemInfo::timeZoneId() const
 {
-    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    // ICU reads the host zone into static buffers (and glibc's tzset underneath),
+    // so events built on several threads at once must take turns here.
+    static std::mutex detectLock;
+    std::unique_ptr<icu::TimeZone> zone;
+    {
+        std::lock_guard lock(detectLock);
+        zone.reset(icu::TimeZone::detectHostTimeZone());
+    }
     std::string id;
     if (zone) {
         icu::UnicodeString text;
