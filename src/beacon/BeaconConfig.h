@@ -22,6 +22,7 @@
 
 namespace beacon {
 
+class BeaconIntegration;
 class BeaconStorageManager;
 
 // Applies `functions` in order; once one returns nullptr the event stays dropped and
@@ -132,6 +133,10 @@ public:
     // a folder of their own).
     BeaconEnvironment environment() const;
     void setEnvironment(BeaconEnvironment environment);
+
+    // New integrations on each call, in installation order: screen views (when
+    // captured), then the application lifecycle (when captured).
+    std::vector<std::shared_ptr<BeaconIntegration>> getIntegrations() const;
 
     // Each form replaces the whole chain.
     void setBeforeSend(std::vector<BeforeSendBlock> functions);

@@ -10,6 +10,7 @@ BeaconEnvironment BeaconEnvironment::current()
         .applicationSupportDirectory = platform::applicationSupportDirectory(),
         .mainBundle = platform::mainBundle(),
         .appGroupContainer = {},
+        .userDefaults = platform::UserDefaults::standard(),
     };
 }
 

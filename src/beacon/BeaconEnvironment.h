@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Bundle.h"
+#include "platform/UserDefaults.h"
 
 #include <filesystem>
 #include <functional>
@@ -21,8 +22,12 @@ struct BeaconEnvironment {
     // The container folder of a security application group; Linux has none, so the
     // process's environment answers nothing.
     std::function<std::optional<std::filesystem::path>(std::string_view groupIdentifier)> appGroupContainer;
+    // The application's user defaults (the lifecycle integration keeps the last
+    // seen version and build there); the standard ones when null.
+    std::shared_ptr<platform::UserDefaults> userDefaults;
 
-    // Application Support from the XDG data home, the process's main bundle, no app groups.
+    // Application Support from the XDG data home, the process's main bundle, no app
+    // groups, the standard user defaults.
     static BeaconEnvironment current();
 };
 

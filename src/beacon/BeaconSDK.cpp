@@ -353,8 +353,7 @@ void BeaconSDK::installIntegrations(const BeaconConfig& config)
         }
     }
     std::vector<std::shared_ptr<BeaconIntegration>> installed;
-    const auto wanted = services_.integrations ? services_.integrations(config)
-                                               : std::vector<std::shared_ptr<BeaconIntegration>> {};
+    const auto wanted = services_.integrations ? services_.integrations(config) : config.getIntegrations();
     for (const auto& integration : wanted) {
         if (!integration)
             continue;

@@ -2,6 +2,7 @@
 
 #include "beacon/BeaconConfig.h"
 #include "fixtures/TempDir.h"
+#include "platform/UserDefaults.h"
 #include "platform/WholeFile.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ public:
                     return std::nullopt;
                 return groupContainer(std::string(group));
             },
+            .userDefaults = userDefaults_,
         };
     }
 
@@ -54,6 +56,8 @@ public:
 
 private:
     fixtures::TempDir dir_;
+    // One instance per sandbox, as a process has one.
+    std::shared_ptr<platform::UserDefaults> userDefaults_ = std::make_shared<platform::UserDefaults>(dir_ / "defaults.json");
 };
 
 inline void writeFile(const std::filesystem::path& path, const std::string& content)
