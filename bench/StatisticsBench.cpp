@@ -12,23 +12,23 @@
 //                                memory-mapped reads, temp store in memory), one at a time and all
 //
 // MURMUREX_BENCH_SMALL=1 has the same effect as --small.
-#include "data/iMessageDatabase.h"
+#include "BenchSupport.h"
 
-#include "fixtures/AddressBookBuilder.h"
+#include "data/ActivitySql.h"
+#include "data/ListingSql.h"
+#include "data/ParticipantCountsSql.h"
+#include "data/PerfectScoreSql.h"
+#include "data/TapbackSql.h"
+#include "data/iMessageDatabase.h"
 #include "fixtures/LargeMessagesDb.h"
 #include "platform/LogSink.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -37,145 +37,19 @@
 
 namespace {
 
-// ---- The statements of one load, in the order the data layer runs them.
+namespace sql = data::sql;
 
-const char* const kCountsBySenderSql =
-    "    SELECT h.ROWID, h.id, h.country, h.service, h.uncanonicalized_id, COUNT(m.ROWID) as message_count\n"
-    "    FROM handle h\n"
-    "    INNER JOIN message m ON m.handle_id = h.ROWID\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-    "    WHERE cmj.chat_id = ? AND m.is_from_me = 0\n"
-    "    GROUP BY h.ROWID\n"
-    "    ORDER BY message_count DESC";
-const char* const kMyCountSql = "    SELECT COUNT(m.ROWID) as message_count\n"
-                                "    FROM message m\n"
-                                "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-                                "    WHERE cmj.chat_id = ? AND m.is_from_me = 1";
-const char* const kParticipantsSql = "    SELECT h.ROWID, h.id, h.country, h.service, h.uncanonicalized_id\n"
-                                     "    FROM handle h\n"
-                                     "    INNER JOIN chat_handle_join chj ON h.ROWID = chj.handle_id\n"
-                                     "    WHERE chj.chat_id = ?";
-const char* const kMessageCountSql = "    SELECT COUNT(*)\n"
-                                     "    FROM message m\n"
-                                     "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-                                     "    WHERE cmj.chat_id = ?";
-
-#define REACTION_JOIN(indent)                                                                                        \
-    indent "LEFT JOIN message r ON (r.associated_message_guid = m.guid\n" indent                                    \
-           "    OR r.associated_message_guid = 'p:0/' || m.guid\n" indent                                           \
-           "    OR r.associated_message_guid = 'p:1/' || m.guid)\n" indent                                          \
-           "    AND r.associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-#define BY_TYPE(prefix)                                                                                              \
-    "SUM(CASE WHEN " prefix "associated_message_type = 2000 THEN 1 ELSE 0 END) as loved,\n"                         \
-    "           SUM(CASE WHEN " prefix "associated_message_type = 2001 THEN 1 ELSE 0 END) as liked,\n"              \
-    "           SUM(CASE WHEN " prefix "associated_message_type = 2002 THEN 1 ELSE 0 END) as disliked,\n"           \
-    "           SUM(CASE WHEN " prefix "associated_message_type = 2003 THEN 1 ELSE 0 END) as laughed,\n"            \
-    "           SUM(CASE WHEN " prefix "associated_message_type = 2004 THEN 1 ELSE 0 END) as emphasized,\n"         \
-    "           SUM(CASE WHEN " prefix "associated_message_type = 2005 THEN 1 ELSE 0 END) as questioned\n"
-#define IN_CHAT                                                                                                      \
-    "    WHERE ROWID IN (\n"                                                                                         \
-    "        SELECT message_id FROM chat_message_join WHERE chat_id = ?\n"                                           \
-    "    )\n"
-
+// The tapback statements, in the order the data layer runs them.
 const char* const kTapbackSql[] = {
-    "    SELECT m.handle_id, COUNT(r.ROWID) as tapbacks_received\n"
-    "    FROM message m\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n" REACTION_JOIN("    ")
-    "    WHERE cmj.chat_id = ? AND m.is_from_me = 0\n"
-    "    GROUP BY m.handle_id",
-    "    SELECT handle_id, COUNT(*) as tapbacks_sent\n"
-    "    FROM message\n" IN_CHAT "    AND associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-    "    AND is_from_me = 0\n"
-    "    GROUP BY handle_id",
-    "    SELECT handle_id, COUNT(*) as messages_sent\n"
-    "    FROM message\n" IN_CHAT "    AND is_from_me = 0\n"
-    "    AND (associated_message_type IS NULL OR associated_message_type = 0)\n"
-    "    GROUP BY handle_id",
-    "    SELECT COUNT(r.ROWID) as tapbacks_received\n"
-    "    FROM message m\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n" REACTION_JOIN("    ")
-    "    WHERE cmj.chat_id = ? AND m.is_from_me = 1",
-    "    SELECT COUNT(*) as tapbacks_sent\n"
-    "    FROM message\n" IN_CHAT "    AND associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-    "    AND is_from_me = 1",
-    "    SELECT COUNT(*) as messages_sent\n"
-    "    FROM message\n" IN_CHAT "    AND is_from_me = 1\n"
-    "    AND (associated_message_type IS NULL OR associated_message_type = 0)",
-    "    SELECT m.handle_id,\n"
-    "           " BY_TYPE("r.") "    FROM message m\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n" REACTION_JOIN("    ")
-    "    WHERE cmj.chat_id = ? AND m.is_from_me = 0\n"
-    "    GROUP BY m.handle_id",
-    "    SELECT handle_id,\n"
-    "           " BY_TYPE("") "    FROM message\n" IN_CHAT
-    "    AND associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-    "    AND is_from_me = 0\n"
-    "    GROUP BY handle_id",
-    "    SELECT " BY_TYPE("r.") "    FROM message m\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n" REACTION_JOIN("    ")
-    "    WHERE cmj.chat_id = ? AND m.is_from_me = 1",
-    "    SELECT " BY_TYPE("") "    FROM message\n" IN_CHAT
-    "    AND associated_message_type IN (2000, 2001, 2002, 2003, 2004, 2005)\n"
-    "    AND is_from_me = 1",
+    sql::kTapbacksReceived.c_str(),       sql::kTapbacksSent.c_str(),         sql::kMessagesSent.c_str(),
+    sql::kMyTapbacksReceived.c_str(),     sql::kMyTapbacksSent.c_str(),       sql::kMyMessagesSent.c_str(),
+    sql::kTapbacksReceivedByType.c_str(), sql::kTapbacksSentByType.c_str(),
+    sql::kMyTapbacksReceivedByType.c_str(), sql::kMyTapbacksSentByType.c_str(),
 };
 
-const char* const kQualifyingSql = "    SELECT m.ROWID, m.text, m.handle_id, m.is_from_me, m.date,\n"
-                                   "           COUNT(DISTINCT r.handle_id) as reaction_count\n"
-                                   "    FROM message m\n"
-                                   "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n" REACTION_JOIN(
-                                       "    ") "    WHERE cmj.chat_id = ?\n"
-                                              "        AND (m.associated_message_type IS NULL OR "
-                                              "m.associated_message_type = 0)\n"
-                                              "    GROUP BY m.ROWID\n"
-                                              "    HAVING reaction_count >= ?\n"
-                                              "    ORDER BY reaction_count DESC, m.date DESC";
-const char* const kSenderSql = "SELECT ROWID, id, country, service, uncanonicalized_id FROM handle WHERE ROWID = ?";
-const char* const kTotalSql = "    SELECT COUNT(*) as total_perfect_scores\n"
-                              "    FROM (\n"
-                              "        SELECT m.ROWID,\n"
-                              "               COUNT(DISTINCT r.handle_id) as reaction_count\n"
-                              "        FROM message m\n"
-                              "        INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n" REACTION_JOIN(
-                                  "        ") "        WHERE cmj.chat_id = ?\n"
-                                             "            AND (m.associated_message_type IS NULL OR "
-                                             "m.associated_message_type = 0)\n"
-                                             "        GROUP BY m.ROWID\n"
-                                             "        HAVING reaction_count >= ?\n"
-                                             "    )";
-const char* const kPerSenderSql = "    SELECT m.handle_id, m.is_from_me,\n"
-                                  "           COUNT(*) as perfect_score_count\n"
-                                  "    FROM message m\n"
-                                  "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n" REACTION_JOIN(
-                                      "    ") "    WHERE cmj.chat_id = ?\n"
-                                             "        AND (m.associated_message_type IS NULL OR "
-                                             "m.associated_message_type = 0)\n"
-                                             "    GROUP BY m.ROWID, m.handle_id, m.is_from_me\n"
-                                             "    HAVING COUNT(DISTINCT r.handle_id) >= ?";
-const char* const kDaySql =
-    "    SELECT DATE(m.date / 1000000000 + 978307200, 'unixepoch') as message_date, COUNT(*) as count\n"
-    "    FROM message m\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-    "    WHERE cmj.chat_id = ?\n"
-    "        AND (m.associated_message_type IS NULL OR m.associated_message_type = 0)\n"
-    "    GROUP BY 1\n"
-    "    ORDER BY count DESC\n"
-    "    LIMIT 1";
-const char* const kHourSql =
-    "    SELECT\n"
-    "        strftime('%Y-%m-%d %H:00:00', m.date / 1000000000 + 978307200, 'unixepoch') as hour_start,\n"
-    "        COUNT(*) as count\n"
-    "    FROM message m\n"
-    "    INNER JOIN chat_message_join cmj ON m.ROWID = cmj.message_id\n"
-    "    WHERE cmj.chat_id = ?\n"
-    "        AND (m.associated_message_type IS NULL OR m.associated_message_type = 0)\n"
-    "    GROUP BY hour_start\n"
-    "    ORDER BY count DESC\n"
-    "    LIMIT 1";
-
 struct Setup {
-    bool small = false;
+    bench::BenchDatabase database;
     bool settings = false;
-    std::string dbPath;
     std::int64_t bigChat = 1;
     std::int64_t smallChat = 0;
     std::int64_t smallChatRows = 0;
@@ -212,7 +86,7 @@ void applySettings(sqlite3* db, const std::vector<const char*>& pragmas)
 void ours(std::int64_t chatId, const std::vector<const char*>& pragmas)
 {
     static const auto quiet = std::make_shared<platform::NullLogSink>();
-    data::iMessageDatabase database(setup().dbPath, {.log = quiet});
+    data::iMessageDatabase database(setup().database.path, {.log = quiet});
     database.connect();
     applySettings(database.db(), pragmas);
     benchmark::DoNotOptimize(database.getMessageCountsByParticipant(chatId));
@@ -222,56 +96,12 @@ void ours(std::int64_t chatId, const std::vector<const char*>& pragmas)
 
 // ---- The floor: the same statements through the C API, every row stepped and every column read.
 
-void check(sqlite3* db, int result, int expected)
-{
-    if (result != expected)
-        throw std::runtime_error(std::string("floor: ") + sqlite3_errmsg(db));
-}
-
-void readRow(sqlite3_stmt* statement)
-{
-    const int columns = sqlite3_column_count(statement);
-    for (int column = 0; column < columns; ++column) {
-        switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_INTEGER:
-            benchmark::DoNotOptimize(sqlite3_column_int64(statement, column));
-            break;
-        case SQLITE_FLOAT:
-            benchmark::DoNotOptimize(sqlite3_column_double(statement, column));
-            break;
-        case SQLITE_TEXT:
-            benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
-            benchmark::DoNotOptimize(sqlite3_column_bytes(statement, column));
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-// Runs one statement with integer bindings; onRow sees each row after it is read.
-void run(sqlite3* db, const char* sql, std::initializer_list<std::int64_t> bindings,
-         const std::function<void(sqlite3_stmt*)>& onRow = nullptr)
-{
-    sqlite3_stmt* statement = nullptr;
-    check(db, sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK);
-    int position = 1;
-    for (const std::int64_t value : bindings)
-        sqlite3_bind_int64(statement, position++, value);
-    int result;
-    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-        readRow(statement);
-        if (onRow)
-            onRow(statement);
-    }
-    check(db, result, SQLITE_DONE);
-    sqlite3_finalize(statement);
-}
+using bench::run;
 
 void floorCounts(sqlite3* db, std::int64_t chatId)
 {
-    run(db, kCountsBySenderSql, {chatId});
-    run(db, kMyCountSql, {chatId});
+    run(db, sql::kMessageCountsBySender.c_str(), {chatId});
+    run(db, sql::kMyMessageCount.c_str(), {chatId});
 }
 
 void floorLoad(sqlite3* db, std::int64_t chatId)
@@ -279,34 +109,34 @@ void floorLoad(sqlite3* db, std::int64_t chatId)
     floorCounts(db, chatId);
 
     std::int64_t members = 0;
-    run(db, kParticipantsSql, {chatId}, [&](sqlite3_stmt*) { ++members; });
+    run(db, sql::kChatParticipants.c_str(), {chatId}, [&](sqlite3_stmt*) { ++members; });
     for (const char* sql : kTapbackSql)
         run(db, sql, {chatId});
 
     if (members > 0) {
         std::vector<std::int64_t> senders;
-        run(db, kQualifyingSql, {chatId, members}, [&](sqlite3_stmt* row) {
+        run(db, sql::kQualifyingMessages.c_str(), {chatId, members}, [&](sqlite3_stmt* row) {
             if (sqlite3_column_int64(row, 3) != 1)
                 senders.push_back(sqlite3_column_int64(row, 2));
         });
         for (const std::int64_t sender : senders)
-            run(db, kSenderSql, {sender});
-        run(db, kTotalSql, {chatId, members});
-        run(db, kPerSenderSql, {chatId, members});
+            run(db, sql::kPerfectScoreSender.c_str(), {sender});
+        run(db, sql::kTotalPerfectScores.c_str(), {chatId, members});
+        run(db, sql::kPerfectScoresPerSender.c_str(), {chatId, members});
     }
     floorCounts(db, chatId);
-    run(db, kMessageCountSql, {chatId});
+    run(db, sql::kMessageCount.c_str(), {chatId});
 
-    run(db, kDaySql, {chatId});
-    run(db, kHourSql, {chatId});
+    run(db, sql::kBusiestDay.c_str(), {chatId});
+    run(db, sql::kBusiestHour.c_str(), {chatId});
     floorCounts(db, chatId);
-    run(db, kMessageCountSql, {chatId});
+    run(db, sql::kMessageCount.c_str(), {chatId});
 }
 
 void floor(std::int64_t chatId, const std::vector<const char*>& pragmas)
 {
     sqlite3* db = nullptr;
-    check(db, sqlite3_open_v2(setup().dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    bench::check(db, sqlite3_open_v2(setup().database.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     applySettings(db, pragmas);
     floorLoad(db, chatId);
     sqlite3_close(db);
@@ -331,7 +161,7 @@ std::vector<std::string> traceOf(const std::function<void(sqlite3*)>& load, sqli
 // Fails loudly when the floor no longer runs what the data layer runs.
 void checkFloorMatchesOurs(std::int64_t chatId)
 {
-    data::iMessageDatabase database(setup().dbPath, {.log = std::make_shared<platform::NullLogSink>()});
+    data::iMessageDatabase database(setup().database.path, {.log = std::make_shared<platform::NullLogSink>()});
     database.connect();
     const auto oursRan = traceOf(
         [&](sqlite3*) {
@@ -341,7 +171,7 @@ void checkFloorMatchesOurs(std::int64_t chatId)
         database.db());
 
     sqlite3* db = nullptr;
-    sqlite3_open_v2(setup().dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(setup().database.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     const auto floorRan = traceOf([&](sqlite3* connection) { floorLoad(connection, chatId); }, db);
     sqlite3_close(db);
     if (oursRan != floorRan) {
@@ -402,49 +232,20 @@ void printSummary()
 {
     std::printf("\nGroup chat load: counts by participant + comprehensive statistics (%s database),\n"
                 "medians of paired runs:\n",
-                setup().small ? "20,000-message" : "1,000,000-message");
+                setup().database.label());
     std::printf("  %-26s %12s %12s %7s\n", "case", "floor ms", "ours ms", "ratio");
     for (const auto& [name, result] : pairedResults()) {
         std::printf("  %-26s %12.2f %12.2f %7.3f\n", name.c_str(), result.floorMs, result.oursMs,
                     result.oursMs / result.floorMs);
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("  peak resident memory %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
-}
-
-// Builds (or reuses) the database in a child process, so that the generator's memory never
-// counts towards the benchmark's peak.
-void prepareDatabase(const fixtures::LargeMessagesDbShape& shape)
-{
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        try {
-            const auto started = std::chrono::steady_clock::now();
-            const auto made = fixtures::ensureLargeMessagesDb(setup().dbPath, shape);
-            if (!made.reused) {
-                std::printf("Made %s in %.1f s\n", setup().dbPath.c_str(),
-                            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-            }
-            std::fflush(stdout);
-            _exit(0);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "StatisticsBench: %s\n", error.what());
-            _exit(1);
-        }
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("could not make the benchmark database");
+    bench::printPeakMemory();
 }
 
 // The group chat whose row count is closest to 1,000, and its count.
 void findSmallChat()
 {
     sqlite3* db = nullptr;
-    check(db, sqlite3_open_v2(setup().dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    bench::check(db, sqlite3_open_v2(setup().database.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     run(db,
         "SELECT cmj.chat_id, COUNT(*) AS n FROM chat_message_join cmj JOIN chat c ON c.ROWID = cmj.chat_id "
         "WHERE c.style = 43 AND cmj.chat_id != ? GROUP BY cmj.chat_id ORDER BY ABS(COUNT(*) - 1000), cmj.chat_id "
@@ -456,49 +257,19 @@ void findSmallChat()
     sqlite3_close(db);
 }
 
-// A Contacts store naming every other handle, so that the names in the log lines cost what
-// they cost on a real machine. Ours reads it through HOME.
-void prepareContacts(const std::filesystem::path& home)
-{
-    fixtures::AddressBookBuilder book(fixtures::AddressBookBuilder::storePath(home));
-    sqlite3* db = nullptr;
-    check(db, sqlite3_open_v2(setup().dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    run(db, "SELECT ROWID, id FROM handle WHERE ROWID % 2 = 1", {}, [&](sqlite3_stmt* row) {
-        const std::string address = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
-        const std::string first = "Person" + std::to_string(sqlite3_column_int64(row, 0));
-        if (address.find('@') != std::string::npos)
-            book.addContact({.firstName = first, .lastName = "Example", .emailAddresses = {address}});
-        else
-            book.addContact({.firstName = first, .lastName = "Example", .phoneNumbers = {address}});
-    });
-    sqlite3_close(db);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> arguments;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--small") == 0)
-            setup().small = true;
-        else if (std::strcmp(argv[i], "--settings") == 0)
-            setup().settings = true;
-        else
-            arguments.push_back(argv[i]);
-    }
-    if (const char* small = std::getenv("MURMUREX_BENCH_SMALL"); small && std::strcmp(small, "1") == 0)
-        setup().small = true;
-
-    const std::filesystem::path dataDir = MURMUREX_BENCH_DATA_DIR;
-    const auto shape = setup().small ? fixtures::LargeMessagesDbShape::small() : fixtures::LargeMessagesDbShape::full();
-    setup().dbPath = (dataDir / (setup().small ? "large-messages-small.db" : "large-messages-1m.db")).string();
-    const std::filesystem::path home = dataDir / (setup().small ? "statistics-home-small" : "statistics-home");
+    std::vector<char*> arguments(argv, argv + argc);
+    setup().database = bench::benchDatabase(bench::takeSmall(arguments));
+    setup().settings = bench::takeFlag(arguments, "--settings");
+    const std::filesystem::path home = bench::benchHome("statistics-home", setup().database.small);
     try {
-        prepareDatabase(shape);
+        bench::prepareDatabase(setup().database, "StatisticsBench");
         setup().bigChat = fixtures::LargeMessagesDb{}.bigChatId;
         findSmallChat();
-        prepareContacts(home);
+        bench::prepareContacts(setup().database.path, home);
         setenv("HOME", home.c_str(), 1);
         checkFloorMatchesOurs(setup().bigChat);
         checkFloorMatchesOurs(setup().smallChat);
@@ -509,8 +280,8 @@ int main(int argc, char** argv)
     std::printf("Big chat %lld; small chat %lld with %lld rows\n", static_cast<long long>(setup().bigChat),
                 static_cast<long long>(setup().smallChat), static_cast<long long>(setup().smallChatRows));
 
-    const int bigPairs = setup().small ? 3 : 7;
-    const int smallPairs = setup().small ? 5 : 41;
+    const int bigPairs = setup().database.small ? 3 : 7;
+    const int smallPairs = setup().database.small ? 5 : 41;
     registerPair("bigChat", setup().bigChat, {}, bigPairs);
     registerPair("smallChat", setup().smallChat, {}, smallPairs);
     if (setup().settings) {
