@@ -1,5 +1,7 @@
 // The demo home folder holds what the chat list needs to show every case, and is the
 // same on every run.
+#include "ScalarQuery.h"
+
 #include "data/iMessageDatabase.h"
 
 #include "fixtures/AddressBookBuilder.h"
@@ -11,7 +13,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fstream>
 #include <iterator>
@@ -45,17 +46,7 @@ protected:
                                      .home = home_->path()}};
 
     // One number from the demo database, read outside the data layer.
-    static std::int64_t scalar(const std::string& sql)
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(chatDb().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
-        const std::int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return value;
-    }
+    static std::int64_t scalar(const std::string& sql) { return data_test::scalar(chatDb(), sql); }
 
     static std::unique_ptr<fixtures::TempDir> home_;
 };

@@ -1,5 +1,7 @@
 // The benchmark database has the promised shape, is listed like any other, and is
 // reused only when it was made for the same shape.
+#include "ScalarQuery.h"
+
 #include "data/iMessageDatabase.h"
 
 #include "fixtures/LargeMessagesDb.h"
@@ -8,24 +10,13 @@
 #include "platform/LogSink.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+
+using data_test::scalar;
 
 namespace {
 
 const fixtures::LargeMessagesDbShape kShape{
     .totalMessages = 3'000, .bigChatRows = 1'200, .smallChats = 10, .handles = 40};
-
-std::int64_t scalar(const std::filesystem::path& file, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
-    const std::int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return value;
-}
 
 TEST(LargeMessagesDbTest, HasTheShapeAndIsReusedOnlyForTheSameShape)
 {

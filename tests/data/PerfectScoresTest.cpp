@@ -17,15 +17,10 @@ using testing::ElementsAreArray;
 
 namespace {
 
-std::vector<iMessageHandle> members(const statistics_test::RichChat& rich)
-{
-    return {rich.alice, rich.bob, rich.carol};
-}
-
 TEST_F(StatisticsTest, PerfectScoreStatsOfTheRichChat)
 {
     buildRichChat();
-    const auto stats = database().getPerfectScoreStats(rich.chatId, members(rich), 3);
+    const auto stats = database().getPerfectScoreStats(rich.chatId, rich.members(), 3);
     ASSERT_TRUE(stats);
     EXPECT_EQ(*stats, rich.expectedPerfectScores());
     EXPECT_THAT(log->lines(), ElementsAreArray(rich.expectedPerfectScoreLines()));
@@ -203,7 +198,7 @@ TEST_F(StatisticsTest, PerfectScoreSubQueriesFailSoftlyAndTheCountsFailHard)
         std::optional<PerfectScoreStats> stats;
         std::optional<iMessageDatabaseError> error;
         try {
-            stats = database().getPerfectScoreStats(rich.chatId, members(rich), 3);
+            stats = database().getPerfectScoreStats(rich.chatId, rich.members(), 3);
         } catch (const iMessageDatabaseError& thrown) {
             error = thrown;
         }

@@ -111,6 +111,9 @@ struct RichChat {
     std::int64_t m1 = 0, m2 = 0, m3 = 0, m4 = 0, m5 = 0, m6 = 0;
     std::vector<std::int64_t> bobDay2, aliceDay2;
 
+    // The chat's members, as the statistics screen passes them.
+    std::vector<data::iMessageHandle> members() const { return {alice, bob, carol}; }
+
     void build(fixtures::MessagesDbBuilder& b)
     {
         chatId = b.addGroupChat("Friends");

@@ -18,15 +18,10 @@ using testing::ElementsAreArray;
 
 namespace {
 
-std::vector<iMessageHandle> members(const statistics_test::RichChat& rich)
-{
-    return {rich.alice, rich.bob, rich.carol};
-}
-
 TEST_F(StatisticsTest, TapbackStatisticsOfEveryMemberThenTheUser)
 {
     buildRichChat();
-    EXPECT_EQ(database().getTapbackStatistics(rich.chatId, members(rich)), rich.expectedTapbackStats());
+    EXPECT_EQ(database().getTapbackStatistics(rich.chatId, rich.members()), rich.expectedTapbackStats());
     EXPECT_THAT(log->lines(), ElementsAreArray(rich.expectedTapbackLines()));
 }
 
@@ -123,7 +118,7 @@ TEST_F(StatisticsTest, EachFailingTapbackStatementCountsAsEmptyWithoutFailingThe
         log->clear();
         StatementSaboteur saboteur(database().db());
         saboteur.failRun(c.marker);
-        const auto stats = database().getTapbackStatistics(rich.chatId, members(rich));
+        const auto stats = database().getTapbackStatistics(rich.chatId, rich.members());
         ASSERT_EQ(saboteur.runsSeen(), 1);
 
         auto expected = rich.expectedTapbackStats();
@@ -161,7 +156,7 @@ TEST_F(StatisticsTest, StatementsThatCannotBePreparedPrintSQLitesMessage)
         entry.tapbacksReceived = 0;
         entry.receivedBreakdown = {};
     }
-    EXPECT_EQ(database().getTapbackStatistics(rich.chatId, members(rich)), expected);
+    EXPECT_EQ(database().getTapbackStatistics(rich.chatId, rich.members()), expected);
     EXPECT_THAT(log->lines(),
                 ElementsAre("   🎯 [DB] Getting tapback statistics for chat 1", "   📥 [DB] Querying tapbacks received...",
                             "   ❌ [DB] Received query failed: no such column: r.associated_message_guid",

@@ -17,7 +17,8 @@ using testing::IsEmpty;
 
 namespace {
 
-// The statements as the chat list runs them, byte for byte.
+// The statements as the chat list runs them, byte for byte. Written out again on purpose
+// instead of taken from data/ListingSql.h: an accidental edit of a text there fails here.
 const std::string kPageSql =
     "    SELECT c.ROWID, c.guid, c.style, c.chat_identifier, c.group_id, c.display_name,\n"
     "           c.last_read_message_timestamp,\n"
