@@ -2,6 +2,7 @@
 
 #include "app/AnalyticsClientSetup.h"
 #include "app/AppDelegate.h"
+#include "app/ApplicationNotificationBridge.h"
 #include "app/BuildInfo.h"
 #include "app/ContactsAccess.h"
 #include "app/DesktopSystemSettings.h"
@@ -9,6 +10,7 @@
 #include "app/QtMainExecutor.h"
 #include "beacon/DI.h"
 #include "platform/HomeFolder.h"
+#include "platform/NotificationCenter.h"
 #include "screens/ExecutorUiScheduler.h"
 #include "screens/Theme.h"
 
@@ -34,6 +36,7 @@ Application::Application(int& argc, char** argv)
 
     executor_ = std::make_shared<QtMainExecutor>();
     beacon::DI::main().setMainExecutor(executor_);
+    beacon::DI::main().setKeyWindowScreen(std::make_shared<QtKeyWindowScreen>());
     auto scheduler = std::make_shared<screens::ExecutorUiScheduler>(executor_);
     contacts_ = installContactsManager(scheduler);
 
@@ -51,18 +54,24 @@ Application::Application(int& argc, char** argv)
     window_->resize(MurmurexApp::defaultWidth, MurmurexApp::defaultHeight);
     window_->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(app_.get())}});
     window_->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Murmurex/Screens/RootView.qml")));
+    notifications_ = std::make_unique<ApplicationNotificationBridge>(platform::NotificationCenter::defaultCenter(),
+                                                                     window_.get());
 }
 
 Application::~Application()
 {
     // The window's bindings read the app's state: take the window down first.
+    notifications_.reset();
     window_.reset();
 }
 
 int Application::run()
 {
     window_->show();
-    executor_->post([this] { delegate_->applicationDidFinishLaunching(); });
+    executor_->post([this] {
+        delegate_->applicationDidFinishLaunching();
+        notifications_->postDidFinishLaunching();
+    });
     // The content has appeared: run the start-up gate.
     executor_->post([this] { app_->checkPermissions(); });
     return QGuiApplication::exec();

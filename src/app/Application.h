@@ -10,6 +10,7 @@ class QQuickView;
 namespace app {
 
 class AppDelegate;
+class ApplicationNotificationBridge;
 class MurmurexApp;
 class QtMainExecutor;
 
@@ -31,6 +32,7 @@ private:
     std::unique_ptr<MurmurexApp> app_;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<QQuickView> window_;
+    std::unique_ptr<ApplicationNotificationBridge> notifications_;
 };
 
 } // namespace app
