@@ -28,6 +28,7 @@ run_app "$work/demo" "$work/demo.log"
 expect_line "$work/demo.log" "✅ [DB] Full Disk Access confirmed"
 expect_line "$work/demo.log" "✅ [App] Permissions already granted, skipping onboarding"
 expect_line "$work/demo.log" "🎬 [App] ContentView appeared, starting app initialization..."
+expect_line "$work/demo.log" "✅ [DB] Database connection opened successfully"
 expect_line "$work/demo.log" "✅ [UI] Initial 20 chats loaded in "
 
 mkdir -p "$work/empty"
