@@ -37,6 +37,9 @@ struct BeaconSDK::State {
     std::shared_ptr<platform::MainExecutor> mainExecutor;
     std::shared_ptr<BeaconStorage> storage;
     std::shared_ptr<BeaconApi> api;
+    // The identity store this state was set up with. Close takes it out of the
+    // configuration; a capture still holding this state keeps using it.
+    std::shared_ptr<BeaconStorageManager> storageManager;
     std::shared_ptr<BeaconRemoteConfig> remoteConfig;
     std::shared_ptr<Reachability> reachability;
     std::shared_ptr<BeaconContext> context;
@@ -285,6 +288,7 @@ void BeaconSDK::buildAndStart(const std::shared_ptr<BeaconConfig>& config)
     if (!storageManager)
         storageManager = std::make_shared<BeaconStorageManager>(*config);
     config->setStorageManager(storageManager);
+    built->storageManager = storageManager;
 
     std::weak_ptr<BeaconSDK> weak = weak_from_this();
     built->remoteConfig = BeaconRemoteConfig::create(config, built->storage, built->api,
@@ -402,8 +406,7 @@ json BeaconSDK::defaultPersonProperties()
 
 std::string BeaconSDK::distinctIdOf(const State& current)
 {
-    const auto storageManager = current.config->storageManager();
-    return storageManager ? storageManager->getDistinctId() : std::string();
+    return current.storageManager ? current.storageManager->getDistinctId() : std::string();
 }
 
 std::string BeaconSDK::getDistinctId()
@@ -417,8 +420,7 @@ std::string BeaconSDK::getAnonymousId()
     const auto current = guard();
     if (!current)
         return {};
-    const auto storageManager = current->config->storageManager();
-    return storageManager ? storageManager->getAnonymousId() : std::string();
+    return current->storageManager ? current->storageManager->getAnonymousId() : std::string();
 }
 
 std::optional<std::string> BeaconSDK::getSessionId()
@@ -466,8 +468,8 @@ void BeaconSDK::reset()
         if (optOut_)
             current->storage->setJSON(Key::optOut, true);
     }
-    if (const auto storageManager = current->config->storageManager())
-        storageManager->reset(keepAnonymousId, false);
+    if (current->storageManager)
+        current->storageManager->reset(keepAnonymousId, false);
     {
         std::lock_guard lock(flagCallReportedLock_);
         flagCallReported_.clear();
@@ -713,7 +715,7 @@ bool BeaconSDK::hasPersonProcessing(const State& current)
     case BeaconPersonProfiles::whenIdentified:
         break;
     }
-    const auto storageManager = current.config->storageManager();
+    const auto& storageManager = current.storageManager;
     if (!storageManager)
         return true;
     return storageManager->isIdentified() || storageManager->isPersonProcessing();
@@ -732,8 +734,8 @@ bool BeaconSDK::requirePersonProcessing(const State& current, std::string_view f
             + " was called, but `personProfiles` is set to `never`. This call will be ignored.");
         return false;
     }
-    if (const auto storageManager = current.config->storageManager())
-        storageManager->setPersonProcessing(true);
+    if (current.storageManager)
+        current.storageManager->setPersonProcessing(true);
     return true;
 }
 
@@ -780,8 +782,8 @@ json BeaconSDK::buildProperties(const State& current, const std::string& distinc
                     stored[type] = key;
             merged["$groups"] = std::move(stored);
         }
-        if (const auto storageManager = current.config->storageManager())
-            merged["$is_identified"] = storageManager->isIdentified();
+        if (current.storageManager)
+            merged["$is_identified"] = current.storageManager->isIdentified();
         merged["$process_person_profile"] = hasPersonProcessing(current);
     }
     if (current.context)

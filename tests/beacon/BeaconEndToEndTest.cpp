@@ -157,9 +157,11 @@ TEST_F(EndToEndTest, CapturesFromManyThreadsRaceSetupAndCloseCycles)
 {
     // Events stay queued (no upload), so the race is between the pipeline and
     // setup and close alone.
-    auto quiet = [this] {
+    sdktest::EventRecorder recorder;
+    auto quiet = [&] {
         auto config = harness.config();
         config->setFlushAt(1'000'000);
+        config->setBeforeSend(recorder.block());
         return config;
     };
     const auto sdk = harness.setUp(quiet());
@@ -196,6 +198,9 @@ TEST_F(EndToEndTest, CapturesFromManyThreadsRaceSetupAndCloseCycles)
         thread.join();
     EXPECT_GT(captured.load(), 0);
     EXPECT_TRUE(sdk->isEnabled());
+    // A capture that started before a close finishes with the identity it began with.
+    for (const auto& event : recorder.events())
+        ASSERT_FALSE(event.distinctId.empty()) << event.event;
     sdk->close();
     harness.main->drain();
 }
