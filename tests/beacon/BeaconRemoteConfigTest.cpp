@@ -91,12 +91,21 @@ TEST_F(RemoteConfigTest, DefaultStartFetchesTheRemoteConfigurationAndThenTheFlag
     config->setRemoteConfig(true);
     config->setPreloadFeatureFlags(true);
     server.setResponder([](const beacontest::RecordedRequest& request) {
-        if (request.path == "/array/bcn_flags/config")
-            return Reply::withStatus(200, R"({"sessionRecording": false})");
+        if (request.path == "/array/bcn_flags/config") {
+            // Answered a little later, so the test's callbacks are in place first.
+            auto reply = Reply::withStatus(200, R"({"sessionRecording": false})");
+            reply.delay = 50ms;
+            return reply;
+        }
         return Reply::withStatus(200, R"({"flags": {"beta": {"enabled": true}}, "requestId": "r1"})");
     });
-    const auto remote = make();
+    std::optional<json> loaded;
+    const auto remote = BeaconRemoteConfig::create(config, storage, api, [this] { return defaultPersonProperties; },
+        BeaconRemoteConfig::Services {.mainExecutor = main, .notificationCenter = center});
+    remote->setOnRemoteConfigLoaded([&](std::optional<json> response) { loaded = std::move(response); });
+    remote->setOnFeatureFlagsLoaded([this](std::optional<json> flags) { notified.push_back(std::move(flags)); });
     ASSERT_TRUE(waitForNotification(1));
+    EXPECT_EQ(loaded, (json {{"sessionRecording", false}})) << "announced on the main loop";
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].path, "/array/bcn_flags/config");
