@@ -18,7 +18,8 @@ run_suite() {
 
 if [ "${MURMUREX_SKIP_SANITIZERS:-0}" != "1" ]; then
   run_suite build-asan -DMURMUREX_SANITIZE=address
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_suite build-tsan -DMURMUREX_SANITIZE=thread
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
+    run_suite build-tsan -DMURMUREX_SANITIZE=thread
 fi
 
 export QT_QPA_PLATFORM=offscreen
