@@ -16,17 +16,17 @@ void writeGroupChatsDb(const std::filesystem::path& file, const std::vector<Grou
     builder.begin();
     const int count = static_cast<int>(chats.size());
     for (int index = 0; index < count; ++index) {
-        const GroupChatSpec& spec = chats[static_cast<std::size_t>(index)];
-        const std::int64_t chat = builder.addGroupChat(spec.name);
+        const GroupChatSpec& plan = chats[static_cast<std::size_t>(index)];
+        const std::int64_t chat = builder.addGroupChat(plan.name);
         char phone[32];
         std::snprintf(phone, sizeof phone, "+1555010%04d", index + 1);
         const std::int64_t handle = builder.addHandle(phone);
-        if (!spec.memberless)
+        if (!plan.memberless)
             builder.addMember(chat, handle);
         // Later chats in the list were active earlier: one day apart, oldest last.
         const int day = 28 - (index % 28);
         const int month = 12 - index / 28;
-        for (std::int64_t message = 0; message < spec.messageCount; ++message) {
+        for (std::int64_t message = 0; message < plan.messageCount; ++message) {
             builder.addText(chat, handle, "message " + std::to_string(message),
                             fixtures::messagesDate(2024, month, day, 8, static_cast<int>(message % 60)));
         }
