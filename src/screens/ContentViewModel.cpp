@@ -149,6 +149,20 @@ void ContentViewModel::log(const std::string& line) const
     environment_.log->writeLine(line);
 }
 
+UiTaskContext ContentViewModel::taskContext(std::string name, LoadToken load,
+                                            void (ContentViewModel::*failurePath)(std::exception_ptr))
+{
+    UiTaskContext context{
+        .scheduler = environment_.scheduler, .name = std::move(name), .log = environment_.log, .load = std::move(load)};
+    if (failurePath) {
+        context.onFailure = [model = weak_from_this(), failurePath](std::exception_ptr failure) {
+            if (auto self = model.lock())
+                ((*self).*failurePath)(failure);
+        };
+    }
+    return context;
+}
+
 void ContentViewModel::handleAppear()
 {
     const std::string rule(60, '=');
@@ -165,7 +179,7 @@ void ContentViewModel::loadChats()
     const double startTime = environment_.clock->absoluteTime();
 
     // Whatever still runs from an earlier start is void from here on.
-    ++generation_;
+    LoadToken load = loads_.begin();
     isLoading_ = true;
     errorMessage_.reset();
     loadingViewModel_.reset();
@@ -177,14 +191,12 @@ void ContentViewModel::loadChats()
     isLoadingMore_ = false;
     emit stateChanged();
 
-    loadInitialChats(environment_.scheduler, shared_from_this(), generation_, startTime);
+    loadInitialChats(taskContext("loadChats", std::move(load), &ContentViewModel::handleLoadFailure), shared_from_this(),
+                     startTime);
 }
 
-UiTask ContentViewModel::loadInitialChats(std::shared_ptr<UiScheduler>, std::shared_ptr<ContentViewModel> self,
-                                          std::uint64_t generation, double startTime)
+UiTask ContentViewModel::loadInitialChats(UiTaskContext, std::shared_ptr<ContentViewModel> self, double startTime)
 {
-    if (!self->isCurrent(generation))
-        co_return;
     LoadingViewModel& loading = self->loadingViewModel_;
     data::iMessageDatabase& database = *self->database_;
 
@@ -192,8 +204,6 @@ UiTask ContentViewModel::loadInitialChats(std::shared_ptr<UiScheduler>, std::sha
     loading.setProgress(0);
     loading.addMessage(QStringLiteral("Opening iMessage database"), QStringLiteral("🔗"));
     co_await pause(300ms);
-    if (!self->isCurrent(generation))
-        co_return;
 
     std::exception_ptr failure;
     std::int64_t count = 0;
@@ -212,16 +222,12 @@ UiTask ContentViewModel::loadInitialChats(std::shared_ptr<UiScheduler>, std::sha
     self->log("📊 [UI] Found " + std::to_string(count) + " total group chats");
     emit self->stateChanged();
     co_await pause(500ms);
-    if (!self->isCurrent(generation))
-        co_return;
 
     // Waits for the user's answer when the system asks; the answer itself does not
     // matter here, the banner looks at the status at the end.
     co_await completion<data::ContactsAccessReply>([](std::function<void(data::ContactsAccessReply)> done) {
         data::ContactsManager::shared().requestAccess(std::move(done));
     });
-    if (!self->isCurrent(generation))
-        co_return;
 
     std::vector<data::iMessageChatWithCount> accumulated;
     std::set<std::string> narrated;
@@ -257,8 +263,6 @@ UiTask ContentViewModel::loadInitialChats(std::shared_ptr<UiScheduler>, std::sha
             }
         }
         co_await pause(200ms);
-        if (!self->isCurrent(generation))
-            co_return;
 
         if (pageLength < static_cast<std::size_t>(kPageSize)) {
             self->hasMoreChats_ = false;
@@ -271,8 +275,6 @@ UiTask ContentViewModel::loadInitialChats(std::shared_ptr<UiScheduler>, std::sha
 
     loading.loadingComplete(static_cast<std::int64_t>(accumulated.size()));
     co_await pause(500ms);
-    if (!self->isCurrent(generation))
-        co_return;
 
     const double elapsed = self->environment_.clock->absoluteTime() - startTime;
     self->finishInitialLoad(accumulated.size(), elapsed);
@@ -329,14 +331,12 @@ void ContentViewModel::loadMoreChats()
     log("📥 [UI] Loading more chats from offset " + std::to_string(currentOffset_));
     isLoadingMore_ = true;
     emit stateChanged();
-    fetchNextPage(environment_.scheduler, shared_from_this(), generation_);
+    fetchNextPage(taskContext("loadMoreChats", loads_.current(), &ContentViewModel::handleLoadMoreError),
+                  shared_from_this());
 }
 
-UiTask ContentViewModel::fetchNextPage(std::shared_ptr<UiScheduler>, std::shared_ptr<ContentViewModel> self,
-                                       std::uint64_t generation)
+UiTask ContentViewModel::fetchNextPage(UiTaskContext, std::shared_ptr<ContentViewModel> self)
 {
-    if (!self->isCurrent(generation))
-        co_return;
     std::vector<data::iMessageChatWithCount> page;
     std::exception_ptr failure;
     try {
@@ -348,6 +348,8 @@ UiTask ContentViewModel::fetchNextPage(std::shared_ptr<UiScheduler>, std::shared
         self->handleLoadMoreError(failure);
     else
         self->appendMoreChats(page, kPageSize);
+    // Makes the one step a coroutine: it runs on its own turn, not inside loadMoreChats().
+    co_return;
 }
 
 void ContentViewModel::appendMoreChats(const std::vector<data::iMessageChatWithCount>& page, std::int64_t pageSize)
@@ -388,11 +390,11 @@ void ContentViewModel::grantContactsTapped(bool isDenied)
         environment_.systemSettings->openPrivacyPane(platform::SystemSettings::contactsAnchor);
         return;
     }
-    requestContactsFromBanner(environment_.scheduler, shared_from_this());
+    // Nothing waits on the answer on screen, so a failure needs no more than its line.
+    requestContactsFromBanner(taskContext("requestContactsAccess", LoadToken(), nullptr), shared_from_this());
 }
 
-UiTask ContentViewModel::requestContactsFromBanner(std::shared_ptr<UiScheduler>,
-                                                   std::shared_ptr<ContentViewModel> self)
+UiTask ContentViewModel::requestContactsFromBanner(UiTaskContext, std::shared_ptr<ContentViewModel> self)
 {
     const data::ContactsAccessReply reply = co_await completion<data::ContactsAccessReply>(
         [](std::function<void(data::ContactsAccessReply)> done) {

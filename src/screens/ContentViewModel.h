@@ -32,7 +32,8 @@ namespace screens {
 //
 // Every load carries the generation it was started in. Starting a load again (refresh,
 // "Try Again", a granted Contacts banner) makes every older load and page fetch stale:
-// a stale task writes no state, moves no offset and sends no event.
+// such a task ends at its next suspension, so it writes no state, moves no offset and
+// sends no event.
 class ContentViewModel : public QObject, public std::enable_shared_from_this<ContentViewModel> {
     Q_OBJECT
     Q_PROPERTY(ChatList* chats READ chatList CONSTANT)
@@ -125,7 +126,9 @@ signals:
 private:
     ContentViewModel(ScreenEnvironment environment, std::shared_ptr<data::iMessageDatabase> database);
 
-    bool isCurrent(std::uint64_t generation) const { return generation == generation_; }
+    // A task of this screen: on its scheduler, logging to its log, failing into failurePath.
+    UiTaskContext taskContext(std::string name, LoadToken load,
+                              void (ContentViewModel::*failurePath)(std::exception_ptr));
     void log(const std::string& line) const;
     void setShowContactsBanner(bool shown);
     void finishInitialLoad(std::size_t chatCount, double elapsedSeconds);
@@ -135,12 +138,9 @@ private:
     static std::vector<const data::iMessageChatWithCount*> unshownNamedChats(
         const std::vector<data::iMessageChatWithCount>& chats, const std::set<std::string>& shown);
 
-    static UiTask loadInitialChats(std::shared_ptr<UiScheduler> scheduler, std::shared_ptr<ContentViewModel> self,
-                                   std::uint64_t generation, double startTime);
-    static UiTask fetchNextPage(std::shared_ptr<UiScheduler> scheduler, std::shared_ptr<ContentViewModel> self,
-                                std::uint64_t generation);
-    static UiTask requestContactsFromBanner(std::shared_ptr<UiScheduler> scheduler,
-                                           std::shared_ptr<ContentViewModel> self);
+    static UiTask loadInitialChats(UiTaskContext context, std::shared_ptr<ContentViewModel> self, double startTime);
+    static UiTask fetchNextPage(UiTaskContext context, std::shared_ptr<ContentViewModel> self);
+    static UiTask requestContactsFromBanner(UiTaskContext context, std::shared_ptr<ContentViewModel> self);
 
     ScreenEnvironment environment_;
     std::shared_ptr<data::iMessageDatabase> database_;
@@ -153,8 +153,8 @@ private:
     std::int64_t currentOffset_ = 0;
     bool hasMoreChats_ = true;
     bool showContactsBanner_ = false;
-    // Bumped by every start of the initial load; tasks of older generations are stale.
-    std::uint64_t generation_ = 0;
+    // Every start of the initial load begins a new generation; older tasks end stale.
+    LoadGenerations loads_;
 };
 
 } // namespace screens

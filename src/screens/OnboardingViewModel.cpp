@@ -190,11 +190,16 @@ void OnboardingViewModel::refreshContactsStatus()
 
 void OnboardingViewModel::requestContactsAccess()
 {
-    requestContactsAccessTask(environment_.scheduler, shared_from_this());
+    // A request that fails on the way counts as a refusal, as a failed answer does.
+    UiTaskContext context{.scheduler = environment_.scheduler, .name = "requestContactsAccess", .log = environment_.log};
+    context.onFailure = [model = weak_from_this()](std::exception_ptr) {
+        if (auto self = model.lock())
+            self->setContactsGranted(false);
+    };
+    requestContactsAccessTask(std::move(context), shared_from_this());
 }
 
-UiTask OnboardingViewModel::requestContactsAccessTask(std::shared_ptr<UiScheduler>,
-                                                      std::shared_ptr<OnboardingViewModel> self)
+UiTask OnboardingViewModel::requestContactsAccessTask(UiTaskContext, std::shared_ptr<OnboardingViewModel> self)
 {
     const data::ContactsAccessReply reply = co_await completion<data::ContactsAccessReply>(
         [](std::function<void(data::ContactsAccessReply)> done) {

@@ -113,8 +113,7 @@ private:
     void setCurrentStep(int step);
     void setContactsGranted(bool granted);
     void finish();
-    static UiTask requestContactsAccessTask(std::shared_ptr<UiScheduler> scheduler,
-                                            std::shared_ptr<OnboardingViewModel> self);
+    static UiTask requestContactsAccessTask(UiTaskContext context, std::shared_ptr<OnboardingViewModel> self);
 
     ScreenEnvironment environment_;
     Host host_;

@@ -59,7 +59,7 @@ TEST(QtMainExecutorTest, TasksFromAnotherThreadRunOnTheMainThread)
     EXPECT_EQ(onMain.load(), 2);
 }
 
-screens::UiTask pacedSteps(std::shared_ptr<screens::UiScheduler>, std::shared_ptr<std::vector<int>> steps)
+screens::UiTask pacedSteps(screens::UiTaskContext, std::shared_ptr<std::vector<int>> steps)
 {
     steps->push_back(1);
     co_await screens::pause(2ms);
@@ -70,7 +70,7 @@ TEST(QtMainExecutorTest, DrivesUiTasksOnTheEventLoop)
 {
     auto scheduler = std::make_shared<screens::ExecutorUiScheduler>(std::make_shared<app::QtMainExecutor>());
     auto steps = std::make_shared<std::vector<int>>();
-    pacedSteps(scheduler, steps);
+    pacedSteps({.scheduler = scheduler, .name = "pacedSteps"}, steps);
     EXPECT_TRUE(steps->empty());
     ASSERT_TRUE(spinUntil([&] { return steps->size() == 2; }));
 }

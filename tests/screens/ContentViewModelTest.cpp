@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <stdexcept>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -366,6 +368,33 @@ TEST(ContentViewModelTest, AFailedFurtherPageOnlyStopsPaging)
     EXPECT_EQ(f.model->chats().size(), 20u);
     EXPECT_EQ(f.model->currentOffset(), 20);
     EXPECT_EQ(f.eventNames().size(), eventsBefore);
+}
+
+// A Contacts manager whose request throws past its own error handling.
+class ThrowingContactsManager final : public data::ContactsManager {
+public:
+    using ContactsManager::ContactsManager;
+    void requestAccess(AccessCompletion) override { throw std::runtime_error("the Contacts service went away"); }
+};
+
+TEST(ContentViewModelTest, AnExceptionEscapingTheLoadShowsTheGenericError)
+{
+    ChatListFixture f;
+    f.writeChats(testing_support::numberedChats(5));
+    f.scriptDraws(1);
+    data::ContactsManager::SharedOverride throwing(std::make_shared<ThrowingContactsManager>(f.env.contactsStore));
+    f.model->loadChats();
+    f.runToEnd();
+
+    EXPECT_FALSE(f.model->isLoading()) << "the loading screen must not spin on";
+    EXPECT_EQ(f.model->mainContent(), "error");
+    EXPECT_EQ(f.model->errorMessage(),
+              "Permission denied. Murmurex needs Full Disk Access to read your iMessage database.");
+    EXPECT_EQ(f.eventNames(), (std::vector<std::string>{"chats_load_started", "chats_load_error"}));
+    EXPECT_EQ(f.lastEvent("chats_load_error")["error_type"], "unknown");
+    EXPECT_TRUE(f.timeline->hasLine("⚠️ [UI] loadChats: the Contacts service went away"));
+    EXPECT_TRUE(f.timeline->hasLine("❌ [ContentView] Error loading chats: the Contacts service went away"));
+    EXPECT_TRUE(f.model->chats().empty());
 }
 
 TEST(ContentViewModelTest, RefreshRunsEveryStepAgainFromAnEmptyList)
