@@ -1,5 +1,7 @@
 #include "screens/ParticipantDetailViewModel.h"
 
+#include "screens/SymbolTable.h"
+
 #include <utility>
 
 namespace screens {
@@ -19,6 +21,72 @@ ParticipantDetailViewModel::ParticipantDetailViewModel(data::TapbackStats partic
 QString ParticipantDetailViewModel::navigationTitle() const
 {
     return QString::fromStdString(participant_.displayName());
+}
+
+ParticipantOverview ParticipantDetailViewModel::overview() const
+{
+    return ParticipantOverview::of(participant_, chatName_, allParticipants_);
+}
+
+QString ParticipantDetailViewModel::rankingsCaption() const
+{
+    return QStringLiteral("How %1 ranks among all participants").arg(navigationTitle());
+}
+
+std::vector<RankingRow> ParticipantDetailViewModel::rankingRows() const
+{
+    return screens::rankingRows(participant_, allParticipants_, totalParticipants_);
+}
+
+ReactionChart ParticipantDetailViewModel::receivedChart() const
+{
+    return ReactionChart::of(participant_.receivedBreakdown);
+}
+
+ReactionChart ParticipantDetailViewModel::sentChart() const
+{
+    return ReactionChart::of(participant_.sentBreakdown);
+}
+
+ParticipantPerfectScores ParticipantDetailViewModel::perfectScores() const
+{
+    return ParticipantPerfectScores::of(participant_.participantHandle.id, perfectScoreMessages_);
+}
+
+QVariantMap ParticipantDetailViewModel::receivedChartVariant() const
+{
+    QVariantMap section = receivedChart().toVariant();
+    section.insert(QStringLiteral("title"), QStringLiteral("Reactions Received"));
+    section.insert(QStringLiteral("subtitle"), QStringLiteral("How others react to %1's messages").arg(navigationTitle()));
+    section.insert(QStringLiteral("emptyText"), QStringLiteral("No reactions received"));
+    section.insert(QStringLiteral("tint"), QStringLiteral("orange"));
+    return section;
+}
+
+QVariantMap ParticipantDetailViewModel::sentChartVariant() const
+{
+    QVariantMap section = sentChart().toVariant();
+    section.insert(QStringLiteral("title"), QStringLiteral("Reactions Sent"));
+    section.insert(QStringLiteral("subtitle"), QStringLiteral("How %1 reacts to others").arg(navigationTitle()));
+    section.insert(QStringLiteral("emptyText"), QStringLiteral("No reactions sent"));
+    section.insert(QStringLiteral("tint"), QStringLiteral("green"));
+    return section;
+}
+
+QVariantMap ParticipantDetailViewModel::labels() const
+{
+    return {
+        {QStringLiteral("averageLabel"), QStringLiteral("Average Reactions Per Message")},
+        {QStringLiteral("rankingsTitle"), QStringLiteral("Rankings")},
+        {QStringLiteral("messagesTitle"), QStringLiteral("Messages Sent")},
+        {QStringLiteral("messagesCaption"), QStringLiteral("Total messages sent in this group chat")},
+        {QStringLiteral("totalMessages"), QStringLiteral("Total Messages")},
+        {QStringLiteral("ofAllMessages"), QStringLiteral("of all messages")},
+        {QStringLiteral("perfectScoresTitle"), QStringLiteral("Perfect Score Messages")},
+        {QStringLiteral("perfectScoreGlyph"), QStringLiteral("⭐")},
+        {QStringLiteral("mediaGlyph"), symbolGlyph(QStringLiteral("photo.fill")).text},
+        {QStringLiteral("mediaText"), QStringLiteral("Image or media")},
+    };
 }
 
 } // namespace screens

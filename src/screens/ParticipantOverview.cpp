@@ -1,0 +1,53 @@
+#include "screens/ParticipantOverview.h"
+
+#include "screens/FormatNumber.h"
+
+#include <QVariantList>
+
+#include <cstdint>
+
+namespace screens {
+
+ParticipantOverview ParticipantOverview::of(const data::TapbackStats& participant, const QString& chatName,
+                                            const std::vector<data::TapbackStats>& allParticipants)
+{
+    std::int64_t total = 0;
+    for (const data::TapbackStats& stats : allParticipants)
+        total += stats.messagesSent;
+    const double share =
+        total > 0 ? static_cast<double>(participant.messagesSent) / static_cast<double>(total) * 100 : 0.0;
+
+    ParticipantOverview overview;
+    overview.name = QString::fromStdString(participant.displayName());
+    overview.chatLine = QStringLiteral("in ") + chatName;
+    overview.statCards = {
+        {formatNumber(participant.messagesSent), QStringLiteral("Messages"), QStringLiteral("blue")},
+        {formatNumber(participant.tapbacksReceived), QStringLiteral("Reactions Received"), QStringLiteral("orange")},
+        {formatNumber(participant.tapbacksSent), QStringLiteral("Reactions Sent"), QStringLiteral("green")},
+    };
+    overview.showsAverage = participant.messagesSent > 0;
+    // asprintf, not QString::number, so neither ever groups digits.
+    overview.averageText = QString::asprintf("%.2f", participant.tapbackRatio());
+    overview.messagesSentText = formatNumber(participant.messagesSent);
+    overview.shareText = QString::asprintf("%.1f%%", share);
+    return overview;
+}
+
+QVariantMap ParticipantOverview::toVariant() const
+{
+    QVariantList cards;
+    for (const StatCard& card : statCards) {
+        cards.append(QVariantMap{{QStringLiteral("value"), card.value},
+                                 {QStringLiteral("label"), card.label},
+                                 {QStringLiteral("color"), card.color}});
+    }
+    return {{QStringLiteral("name"), name},
+            {QStringLiteral("chatLine"), chatLine},
+            {QStringLiteral("statCards"), cards},
+            {QStringLiteral("showsAverage"), showsAverage},
+            {QStringLiteral("averageText"), averageText},
+            {QStringLiteral("messagesSentText"), messagesSentText},
+            {QStringLiteral("shareText"), shareText}};
+}
+
+} // namespace screens

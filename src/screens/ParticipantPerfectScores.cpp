@@ -1,0 +1,62 @@
+#include "screens/ParticipantPerfectScores.h"
+
+#include <QVariantList>
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <chrono>
+#include <memory>
+
+namespace screens {
+
+QString longDate(data::Date date)
+{
+    // A new formatter each time, so a changed locale or zone shows on the next read.
+    std::unique_ptr<icu::DateFormat> formatter(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kLong, icu::Locale::getDefault()));
+    if (!formatter)
+        return {};
+    const UDate milliseconds = std::chrono::duration<double, std::milli>(date.time_since_epoch()).count();
+    icu::UnicodeString text;
+    formatter->format(milliseconds, text);
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+ParticipantPerfectScores ParticipantPerfectScores::of(std::int64_t senderHandleId,
+                                                      const std::vector<data::PerfectScoreMessage>& chatMessages)
+{
+    ParticipantPerfectScores section;
+    for (const data::PerfectScoreMessage& message : chatMessages) {
+        if (message.senderHandle.id != senderHandleId)
+            continue;
+        ++section.messageCount;
+        if (section.cards.size() == kMaxCards)
+            continue;
+        std::optional<QString> text;
+        if (message.messageText && !message.messageText->empty())
+            text = QString::fromStdString(*message.messageText);
+        section.cards.push_back({message.messageId, std::move(text),
+                                 QStringLiteral("%1 reactions").arg(message.reactionCount),
+                                 longDate(message.messageDate)});
+    }
+    section.caption = QStringLiteral("%1 messages that got reactions from everyone").arg(section.messageCount);
+    return section;
+}
+
+QVariantMap ParticipantPerfectScores::toVariant() const
+{
+    QVariantList cardList;
+    for (const PerfectScoreCard& card : cards) {
+        cardList.append(QVariantMap{{QStringLiteral("hasText"), card.text.has_value()},
+                                    {QStringLiteral("text"), card.text.value_or(QString())},
+                                    {QStringLiteral("reactionsCaption"), card.reactionsCaption},
+                                    {QStringLiteral("date"), card.date}});
+    }
+    return {{QStringLiteral("isEmpty"), isEmpty()},
+            {QStringLiteral("caption"), caption},
+            {QStringLiteral("cards"), cardList}};
+}
+
+} // namespace screens
