@@ -1,8 +1,11 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Murmurex.Screens
 
-// One participant of one group chat, pushed from the chat's screen.
+// One participant of one group chat, pushed from the chat's screen: the header card,
+// rankings, messages sent, the two reaction charts and, when there are any, the
+// person's perfect-score messages, on one scrolling page.
 ColumnLayout {
     id: root
     required property var viewModel
@@ -22,5 +25,149 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         color: Theme.color("controlBackground")
+
+        Flickable {
+            id: page
+            objectName: "participantPage"
+            anchors.fill: parent
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: width
+            contentHeight: content.implicitHeight + content.y + 30
+            ScrollBar.vertical: ScrollBar {}
+
+            ColumnLayout {
+                id: content
+                y: 16
+                width: page.width
+                spacing: 30
+
+                ParticipantHeaderCard {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    overview: root.viewModel.overview
+                    averageLabel: root.viewModel.labels.averageLabel
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 16
+
+                    ParticipantSectionHeader {
+                        title: root.viewModel.labels.rankingsTitle
+                        caption: root.viewModel.rankingsCaption
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        spacing: 12
+
+                        Repeater {
+                            model: root.viewModel.rankingRows
+
+                            ParticipantRankingRow {
+                                required property var modelData
+                                Layout.fillWidth: true
+                                row: modelData
+                            }
+                        }
+                    }
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    implicitHeight: 1
+                    color: Theme.color("separator")
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 16
+
+                    ParticipantSectionHeader {
+                        title: root.viewModel.labels.messagesTitle
+                        caption: root.viewModel.labels.messagesCaption
+                    }
+
+                    ParticipantMessageShare {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        messagesSent: root.viewModel.overview.messagesSentText
+                        share: root.viewModel.overview.shareText
+                        labels: root.viewModel.labels
+                    }
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    implicitHeight: 1
+                    color: Theme.color("separator")
+                }
+
+                ReactionChartSection {
+                    Layout.fillWidth: true
+                    section: root.viewModel.receivedChart
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    implicitHeight: 1
+                    color: Theme.color("separator")
+                }
+
+                ReactionChartSection {
+                    Layout.fillWidth: true
+                    section: root.viewModel.sentChart
+                }
+
+                Rectangle {
+                    visible: !root.viewModel.perfectScores.isEmpty
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    implicitHeight: 1
+                    color: Theme.color("separator")
+                }
+
+                ColumnLayout {
+                    visible: !root.viewModel.perfectScores.isEmpty
+                    Layout.fillWidth: true
+                    spacing: 16
+
+                    ParticipantSectionHeader {
+                        title: root.viewModel.labels.perfectScoresTitle
+                        caption: root.viewModel.perfectScores.caption
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        spacing: 12
+
+                        Repeater {
+                            model: root.viewModel.perfectScores.cards
+
+                            PerfectScoreMessageCard {
+                                required property var modelData
+                                Layout.fillWidth: true
+                                card: modelData
+                                labels: root.viewModel.labels
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
 }

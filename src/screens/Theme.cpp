@@ -49,6 +49,11 @@ const QHash<QString, TextStyle>& styles()
         {QStringLiteral("callout"), {12, QFont::Normal}},
         {QStringLiteral("caption"), {10, QFont::Normal}},
         {QStringLiteral("caption2"), {10, QFont::Normal}},
+        // Large figures of the recap screens.
+        {QStringLiteral("heroTitle"), {32, QFont::Bold}},
+        {QStringLiteral("heroNumber"), {48, QFont::Bold}},
+        {QStringLiteral("statNumber"), {36, QFont::Bold}},
+        {QStringLiteral("medal"), {40, QFont::Normal}},
     };
     return table;
 }
@@ -82,6 +87,15 @@ QFont Theme::font(const QString& style, const QString& weight)
     result.setFamilies(fontFamilies());
     result.setPixelSize(textStyle.pixelSize);
     result.setWeight(weightNamed(weight, textStyle.weight));
+    return result;
+}
+
+QFont Theme::emojiFont(const QString& style)
+{
+    QFont result = font(style);
+    QStringList families = fontFamilies();
+    families.move(families.indexOf(QStringLiteral("Noto Color Emoji")), 0);
+    result.setFamilies(families);
     return result;
 }
 

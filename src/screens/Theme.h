@@ -21,8 +21,12 @@ public:
     // A named system colour at the given opacity; unknown names are the label colour.
     Q_INVOKABLE static QColor color(const QString& name, double opacity = 1.0);
     // A named text style ("title", "title2", "title3", "headline", "subheadline",
-    // "body", "caption", "caption2"), optionally at a weight ("bold", "semibold", "medium").
+    // "body", "caption", "caption2"; the recap screens' large "heroTitle", "heroNumber",
+    // "statNumber" and "medal"), optionally at a weight ("bold", "semibold", "medium").
     Q_INVOKABLE static QFont font(const QString& style, const QString& weight = QString());
+    // A text style for emoji: the colour emoji font first, so that characters the text
+    // font also draws in black and white ("❤️", "😂") come out in colour.
+    Q_INVOKABLE static QFont emojiFont(const QString& style);
     // The system font at a point size, for icons drawn as text.
     Q_INVOKABLE static QFont systemFont(double pointSize);
 

@@ -2,33 +2,109 @@
 #include "screens/ParticipantDetailViewModel.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+
+#include <chrono>
 
 using testing_support::QmlScene;
 using testing_support::takeQtWarnings;
 
 namespace {
 
-data::TapbackStats member(std::int64_t id, std::string address, std::int64_t messages)
+using namespace std::chrono;
+
+data::TapbackStats member(std::int64_t id, std::string address, std::int64_t messages, std::int64_t received)
 {
     data::TapbackStats stats;
     stats.participantId = id;
     stats.participantHandle.id = id;
     stats.participantHandle.phoneNumber = std::move(address);
     stats.messagesSent = messages;
+    stats.tapbacksReceived = received;
     return stats;
 }
 
-TEST(ParticipantDetailViewQmlTest, LoadsUnderItsNavigationBar)
+// The page's texts, top to bottom, once it has loaded and settled.
+QStringList pageTexts(screens::ParticipantDetailViewModel& model)
 {
-    const data::TapbackStats ana = member(1, "ana@example.com", 3);
-    screens::ParticipantDetailViewModel model(ana, QStringLiteral("Book Club"), 1, {}, {ana});
     QmlScene scene;
-    ASSERT_TRUE(scene.load(QStringLiteral("ParticipantDetailView"),
-                           {{QStringLiteral("viewModel"), QVariant::fromValue(&model)},
-                            {QStringLiteral("backGlyph"), QStringLiteral("‹")}},
-                           QSize(1200, 900)));
+    if (!scene.load(QStringLiteral("ParticipantDetailView"),
+                    {{QStringLiteral("viewModel"), QVariant::fromValue(&model)},
+                     {QStringLiteral("backGlyph"), QStringLiteral("‹")}},
+                    QSize(1200, 4000)))
+        return {};
     scene.settle();
-    EXPECT_TRUE(scene.visibleTexts().contains("ana"));
+    return scene.visibleTexts();
+}
+
+class ParticipantDetailViewQmlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale("en_US"), status);
+    }
+    void TearDown() override
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(saved_, status);
+    }
+
+private:
+    icu::Locale saved_ = icu::Locale::getDefault();
+};
+
+TEST_F(ParticipantDetailViewQmlTest, ShowsEverySectionInOrder)
+{
+    auto ana = member(1, "ana@example.com", 2, 1234);
+    ana.receivedBreakdown.loved = 1234;
+    const auto ben = member(2, "ben@example.com", 3, 0);
+    data::PerfectScoreMessage perfect;
+    perfect.messageId = 9;
+    perfect.senderHandle.id = 1;
+    perfect.reactionCount = 2;
+    perfect.messageDate = sys_days{2024y / June / 3} + 12h;
+    screens::ParticipantDetailViewModel model(ana, QStringLiteral("Book Club"), 2, {perfect}, {ana, ben});
+
+    // Top to bottom; texts on one line by their top edge.
+    const QStringList expected = {
+        "‹", "ana",
+        "ana", "in Book Club", "2", "1,234", "0", "Messages", "Reactions Received", "Reactions Sent",
+        "617.00", "Average Reactions Per Message",
+        "Rankings", "How ana ranks among all participants",
+        "Messages Sent", "💬", "🥈", "Rank 2 of 2",
+        "Reactions Received", "⭐", "🥇", "Rank 1 of 2",
+        "Reactions Sent", "📤", "🥇", "Rank 1 of 2",
+        "Avg Reactions Per Message", "📊", "🥇", "Rank 1 of 2",
+        "Messages Sent", "Total messages sent in this group chat", "2", "40.0%", "of all messages", "Total Messages",
+        "Reactions Received", "How others react to ana's messages",
+        "Loved", "❤️", "1,234",
+        "0", "500", "1,000", "1,500",
+        "Reactions Sent", "How ana reacts to others", "No reactions sent",
+        "Perfect Score Messages", "1 messages that got reactions from everyone",
+        "⭐", "🖼", "Image or media", "2 reactions", "June 3, 2024",
+    };
+    EXPECT_EQ(pageTexts(model), expected);
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+TEST_F(ParticipantDetailViewQmlTest, SomeoneWithoutMessagesOrPerfectScores)
+{
+    const auto quiet = member(1, "quiet@example.com", 0, 0);
+    const auto ben = member(2, "ben@example.com", 3, 0);
+    data::PerfectScoreMessage bens;
+    bens.messageId = 9;
+    bens.senderHandle.id = 2;
+    bens.messageText = "Ben's";
+    screens::ParticipantDetailViewModel model(quiet, QStringLiteral("Group Chat"), 2, {bens}, {quiet, ben});
+
+    const QStringList texts = pageTexts(model);
+    EXPECT_TRUE(texts.contains("in Group Chat"));
+    EXPECT_TRUE(texts.contains("0.0%"));
+    EXPECT_TRUE(texts.contains("No reactions received"));
+    EXPECT_EQ(texts.last(), "No reactions sent");
+    for (const char* absent : {"Average Reactions Per Message", "Avg Reactions Per Message", "Perfect Score Messages", "Ben's"})
+        EXPECT_FALSE(texts.contains(absent)) << absent;
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 

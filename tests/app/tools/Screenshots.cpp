@@ -8,18 +8,24 @@
 #include "app/MurmurexApp.h"
 #include "data/iMessageDatabase.h"
 #include "fixtures/DemoHome.h"
+#include "fixtures/MessagesDbBuilder.h"
 #include "fixtures/TempDir.h"
 #include "platform/ContactsStore.h"
 #include "screens/LoadingViewModel.h"
+#include "screens/ParticipantDetailViewModel.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using testing_support::ContactsSetup;
 using testing_support::QmlScene;
@@ -101,6 +107,57 @@ public:
         save(scene, name);
     }
 
+    // One participant's screen, built as the chat's screen builds it from the chat's
+    // statistics, saved as the whole page scrolled out to its full height. pick() chooses
+    // the participant among the chat's statistics.
+    using ParticipantPick = std::function<std::optional<std::size_t>(const data::GroupChatStatistics&)>;
+    void participant(const QString& name, const std::filesystem::path& home, const std::string& chatName,
+                     const ParticipantPick& pick)
+    {
+        auto log = std::make_shared<platform::CapturingLogSink>();
+        data::iMessageDatabase database(std::nullopt, data::DatabaseEnvironment{.log = log, .home = home});
+        const auto chats = database.getGroupChatsWithCounts(100, 0);
+        const auto chat = std::find_if(chats.begin(), chats.end(), [&](const data::iMessageChatWithCount& listed) {
+            return listed.displayName().value_or("") == chatName;
+        });
+        if (chat == chats.end()) {
+            fail(name, "has no such chat");
+            return;
+        }
+        const auto counts = database.getMessageCountsByParticipant(chat->id());
+        const auto statistics = database.getComprehensiveStatistics(chat->id());
+        const auto chosen = pick(statistics);
+        if (!chosen) {
+            fail(name, "has no such participant");
+            return;
+        }
+        screens::ParticipantDetailViewModel model(
+            statistics.tapbackStats[*chosen], QString::fromStdString(chat->displayName().value_or("Group Chat")),
+            static_cast<int>(counts.size()),
+            statistics.perfectScoreStats ? statistics.perfectScoreStats->topMessages
+                                         : std::vector<data::PerfectScoreMessage>{},
+            statistics.tapbackStats);
+        QmlScene scene;
+        if (!scene.load(QStringLiteral("ParticipantDetailView"),
+                        {{QStringLiteral("viewModel"), QVariant::fromValue(&model)},
+                         {QStringLiteral("backGlyph"), QStringLiteral("‹")}},
+                        kWindow)) {
+            fail(name, "does not load");
+            return;
+        }
+        scene.settle(100);
+        const auto* page = scene.root()->findChild<QQuickItem*>(QStringLiteral("participantPage"));
+        if (!page) {
+            fail(name, "has no page to scroll");
+            return;
+        }
+        const qreal pageHeight = page->property("contentHeight").toReal();
+        const int chrome = static_cast<int>(scene.root()->height() - page->height());
+        scene.root()->window()->resize(kWindow.width(), chrome + static_cast<int>(std::ceil(pageHeight)));
+        scene.settle(500);
+        save(scene, name);
+    }
+
     int result() const { return failures_ == 0 ? 0 : 1; }
 
 private:
@@ -146,6 +203,36 @@ void demoHomeWithoutContacts(const std::filesystem::path& home, bool keepFolder)
     std::filesystem::remove_all(folder);
     if (keepFolder)
         std::filesystem::create_directories(folder);
+}
+
+// A chat in which one member never writes but reacts to everything the others say.
+void writeQuietMemberHome(const std::filesystem::path& home)
+{
+    fixtures::MessagesDbBuilder db(data::messagesDatabasePath(home));
+    const std::int64_t chat = db.addGroupChat("Film Society 🎬");
+    const std::int64_t ines = db.addHandle("ines.moreau@example.com");
+    const std::int64_t tom = db.addHandle("tom.baker@example.com");
+    const std::int64_t quiet = db.addHandle("quiet.watcher@example.com");
+    for (const std::int64_t member : {ines, tom, quiet})
+        db.addMember(chat, member);
+    const char* const lines[] = {"Friday: Paris, Texas?", "Seen it twice, still in", "Popcorn is on me",
+                                 "Running 10 late", "That ending though", "Next month: Kurosawa",
+                                 "Who has the projector?", "Booked the back room", "10/10 pick",
+                                 "Same time next week?", "Subtitles on please", "Bringing snacks"};
+    using enum fixtures::Reaction;
+    const fixtures::Reaction kinds[] = {loved, laughed, loved, liked, laughed, loved,
+                                        emphasized, loved, laughed, questioned, loved, laughed};
+    int n = 0;
+    for (const char* line : lines) {
+        const std::int64_t at = fixtures::messagesDate(2025, 9, 1 + n, 20);
+        const std::int64_t sender = n % 3 == 2 ? 0 : (n % 2 ? tom : ines);
+        const std::int64_t message =
+            sender ? db.addText(chat, sender, line, at) : db.addTextFromMe(chat, line, at);
+        db.addReaction(chat, quiet, message, kinds[n], at + 60'000'000'000);
+        if (n % 4 == 0 && sender)
+            db.addReaction(chat, sender == ines ? tom : ines, message, fixtures::Reaction::liked, at + 120'000'000'000);
+        ++n;
+    }
 }
 
 void toStep(app::MurmurexApp& app, int step)
@@ -256,5 +343,45 @@ int main(int argc, char** argv)
     fixtures::TempDir demoHome;
     fixtures::writeDemoHome(demoHome.path());
     shots.loading("11-loading-five-messages", demoHome.path());
+
+    const auto firstWhere = [](auto condition) {
+        return [condition](const data::GroupChatStatistics& statistics) -> std::optional<std::size_t> {
+            for (std::size_t i = 0; i < statistics.tapbackStats.size(); ++i) {
+                if (condition(statistics, statistics.tapbackStats[i]))
+                    return i;
+            }
+            return std::nullopt;
+        };
+    };
+    {
+        // Names from the demo home's Contacts store.
+        ScreenTestEnvironment contacts(ContactsSetup::none);
+        fixtures::writeDemoHome(contacts.home.path());
+        const auto busiest = [](const data::GroupChatStatistics& statistics) -> std::optional<std::size_t> {
+            const auto& all = statistics.tapbackStats;
+            const auto most = std::max_element(all.begin(), all.end(), [](const auto& a, const auto& b) {
+                return a.messagesSent < b.messagesSent;
+            });
+            return most == all.end() ? std::nullopt : std::optional<std::size_t>(most - all.begin());
+        };
+        shots.participant("20-participant-busiest", contacts.home.path(), "Family 🏡", busiest);
+        shots.participant("21-participant-perfect-scores", contacts.home.path(), "Wedding Planning 💍",
+                          firstWhere([](const data::GroupChatStatistics& statistics, const data::TapbackStats& stats) {
+                              const auto& perfect = statistics.perfectScoreStats;
+                              return perfect && std::any_of(perfect->topMessages.begin(), perfect->topMessages.end(),
+                                                            [&](const data::PerfectScoreMessage& message) {
+                                                                return message.senderHandle.id == stats.participantHandle.id;
+                                                            });
+                          }));
+        shots.participant("22-participant-no-reactions", contacts.home.path(), "Chess Club ♟️", busiest);
+    }
+    {
+        fixtures::TempDir home;
+        writeQuietMemberHome(home.path());
+        shots.participant("23-participant-no-messages", home.path(), "Film Society 🎬",
+                          firstWhere([](const data::GroupChatStatistics&, const data::TapbackStats& stats) {
+                              return stats.messagesSent == 0;
+                          }));
+    }
     return shots.result();
 }
