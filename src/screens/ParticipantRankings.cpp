@@ -1,9 +1,10 @@
 #include "screens/ParticipantRankings.h"
 
+#include "screens/GroupChatOrderings.h"
+
 #include <QVariantMap>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 
 namespace screens {
@@ -11,22 +12,18 @@ namespace {
 
 using Ordering = std::function<void(std::vector<data::TapbackStats>&)>;
 
-Ordering byInt(std::int64_t data::TapbackStats::*key)
+// The chat screen's orderings rank received, sent and per-message reactions; only the
+// count of messages sent has none over whole statistics.
+void sortByMessagesSentDescending(std::vector<data::TapbackStats>& stats)
 {
-    return [key](std::vector<data::TapbackStats>& stats) {
-        std::stable_sort(stats.begin(), stats.end(), [key](const auto& a, const auto& b) {
-            return isRankedHigher(a, b, key);
-        });
-    };
+    std::stable_sort(stats.begin(), stats.end(), [](const auto& first, const auto& second) {
+        return isRankedHigher(first, second, &data::TapbackStats::messagesSent);
+    });
 }
 
-Ordering byDouble(double (data::TapbackStats::*key)() const)
+void sortByReceivedPerMessageDescending(std::vector<data::TapbackStats>& stats)
 {
-    return [key](std::vector<data::TapbackStats>& stats) {
-        std::stable_sort(stats.begin(), stats.end(), [key](const auto& a, const auto& b) {
-            return isRankedHigher(a, b, key);
-        });
-    };
+    sortTapbackStatsStably(stats, receivedPerMessageDescending);
 }
 
 int rankIn(std::vector<data::TapbackStats> everyone, std::int64_t participantId, const Ordering& order)
@@ -43,14 +40,6 @@ bool isRankedHigher(const data::TapbackStats& first, const data::TapbackStats& s
                     std::int64_t data::TapbackStats::*byInt)
 {
     return first.*byInt > second.*byInt;
-}
-
-bool isRankedHigher(const data::TapbackStats& first, const data::TapbackStats& second,
-                    double (data::TapbackStats::*byDouble)() const)
-{
-    const double a = (first.*byDouble)();
-    const double b = (second.*byDouble)();
-    return !std::isnan(a) && !std::isnan(b) && a > b;
 }
 
 QString medalForRank(int rank)
@@ -78,12 +67,12 @@ std::vector<RankingRow> rankingRows(const data::TapbackStats& participant,
         Ordering order;
     };
     std::vector<Measure> measures = {
-        {"💬", "Messages Sent", "blue", byInt(&data::TapbackStats::messagesSent)},
-        {"⭐", "Reactions Received", "orange", byInt(&data::TapbackStats::tapbacksReceived)},
-        {"📤", "Reactions Sent", "green", byInt(&data::TapbackStats::tapbacksSent)},
+        {"💬", "Messages Sent", "blue", sortByMessagesSentDescending},
+        {"⭐", "Reactions Received", "orange", sortByReactionsReceivedDescending},
+        {"📤", "Reactions Sent", "green", sortByReactionsSentDescending},
     };
     if (participant.messagesSent > 0)
-        measures.push_back({"📊", "Avg Reactions Per Message", "purple", byDouble(&data::TapbackStats::tapbackRatio)});
+        measures.push_back({"📊", "Avg Reactions Per Message", "purple", sortByReceivedPerMessageDescending});
 
     std::vector<RankingRow> rows;
     for (const Measure& measure : measures) {

@@ -10,12 +10,9 @@
 
 namespace screens {
 
-// Whether the first participant goes before the second when ranking by the key.
+// Whether the first participant goes before the second when ranking by the count.
 bool isRankedHigher(const data::TapbackStats& first, const data::TapbackStats& second,
                     std::int64_t data::TapbackStats::*byInt);
-// False whenever either value is not a number.
-bool isRankedHigher(const data::TapbackStats& first, const data::TapbackStats& second,
-                    double (data::TapbackStats::*byDouble)() const);
 
 // "🥇", "🥈", "🥉", then "🏅" from rank 4 on.
 QString medalForRank(int rank);

@@ -216,17 +216,6 @@ TEST_F(ParticipantDetailTest, RankingRowsShowTitleCaptionAndMedal)
     EXPECT_EQ(screenOf(everyone[11], everyone, 2).rankingRows().front().caption, "Rank 12 of 2");
 }
 
-TEST_F(ParticipantDetailTest, RankingPredicatesRefuseNotANumber)
-{
-    auto a = person(1, "a", 2, 4);
-    auto b = person(2, "b", 1, 1);
-    EXPECT_TRUE(screens::isRankedHigher(a, b, &data::TapbackStats::tapbacksReceived));
-    EXPECT_FALSE(screens::isRankedHigher(b, a, &data::TapbackStats::tapbacksReceived));
-    EXPECT_FALSE(screens::isRankedHigher(a, a, &data::TapbackStats::tapbacksReceived));
-    EXPECT_TRUE(screens::isRankedHigher(a, b, &data::TapbackStats::tapbackRatio));
-    EXPECT_FALSE(screens::isRankedHigher(b, a, &data::TapbackStats::tapbackRatio));
-}
-
 data::ReactionBreakdown breakdown(std::int64_t loved, std::int64_t liked, std::int64_t disliked, std::int64_t laughed,
                                   std::int64_t emphasized, std::int64_t questioned)
 {
