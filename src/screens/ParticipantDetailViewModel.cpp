@@ -5,6 +5,20 @@
 #include <utility>
 
 namespace screens {
+namespace {
+
+QVariantMap chartSection(const ReactionChart& chart, const QString& title, const QString& subtitle,
+                         const QString& emptyText, const QString& tint)
+{
+    QVariantMap section = chart.toVariant();
+    section.insert(QStringLiteral("title"), title);
+    section.insert(QStringLiteral("subtitle"), subtitle);
+    section.insert(QStringLiteral("emptyText"), emptyText);
+    section.insert(QStringLiteral("tint"), tint);
+    return section;
+}
+
+} // namespace
 
 ParticipantDetailViewModel::ParticipantDetailViewModel(data::TapbackStats participant, QString chatName,
     int totalParticipants, std::vector<data::PerfectScoreMessage> perfectScoreMessages,
@@ -55,22 +69,16 @@ ParticipantPerfectScores ParticipantDetailViewModel::perfectScores() const
 
 QVariantMap ParticipantDetailViewModel::receivedChartVariant() const
 {
-    QVariantMap section = receivedChart().toVariant();
-    section.insert(QStringLiteral("title"), QStringLiteral("Reactions Received"));
-    section.insert(QStringLiteral("subtitle"), QStringLiteral("How others react to %1's messages").arg(navigationTitle()));
-    section.insert(QStringLiteral("emptyText"), QStringLiteral("No reactions received"));
-    section.insert(QStringLiteral("tint"), QStringLiteral("orange"));
-    return section;
+    return chartSection(receivedChart(), QStringLiteral("Reactions Received"),
+                        QStringLiteral("How others react to %1's messages").arg(navigationTitle()),
+                        QStringLiteral("No reactions received"), QStringLiteral("orange"));
 }
 
 QVariantMap ParticipantDetailViewModel::sentChartVariant() const
 {
-    QVariantMap section = sentChart().toVariant();
-    section.insert(QStringLiteral("title"), QStringLiteral("Reactions Sent"));
-    section.insert(QStringLiteral("subtitle"), QStringLiteral("How %1 reacts to others").arg(navigationTitle()));
-    section.insert(QStringLiteral("emptyText"), QStringLiteral("No reactions sent"));
-    section.insert(QStringLiteral("tint"), QStringLiteral("green"));
-    return section;
+    return chartSection(sentChart(), QStringLiteral("Reactions Sent"),
+                        QStringLiteral("How %1 reacts to others").arg(navigationTitle()),
+                        QStringLiteral("No reactions sent"), QStringLiteral("green"));
 }
 
 QVariantMap ParticipantDetailViewModel::labels() const

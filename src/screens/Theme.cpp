@@ -93,8 +93,10 @@ QFont Theme::font(const QString& style, const QString& weight)
 QFont Theme::emojiFont(const QString& style)
 {
     QFont result = font(style);
+    const QString emojiFamily = QStringLiteral("Noto Color Emoji");
     QStringList families = fontFamilies();
-    families.move(families.indexOf(QStringLiteral("Noto Color Emoji")), 0);
+    families.removeAll(emojiFamily);
+    families.prepend(emojiFamily);
     result.setFamilies(families);
     return result;
 }

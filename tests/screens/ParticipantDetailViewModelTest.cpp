@@ -1,8 +1,8 @@
 #include "QtPrinters.h"
+#include "ScopedIcuLocale.h"
 #include "screens/ParticipantDetailViewModel.h"
 
 #include <gtest/gtest.h>
-#include <unicode/locid.h>
 
 #include <chrono>
 #include <cmath>
@@ -45,20 +45,7 @@ using namespace std::chrono;
 
 // Numbers and dates read as in an English locale, whatever the machine's.
 class ParticipantDetailTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale("en_US"), status);
-    }
-    void TearDown() override
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(saved_, status);
-    }
-
-private:
-    icu::Locale saved_ = icu::Locale::getDefault();
+    testing_support::ScopedIcuLocale english_{"en_US"};
 };
 
 // Someone in the chat, named by the local part of their e-mail address.
@@ -390,8 +377,7 @@ TEST_F(ParticipantDetailTest, LongDatesFollowTheLocale)
 {
     const data::Date june3 = sys_days{2024y / June / 3} + 12h;
     EXPECT_EQ(screens::longDate(june3), "June 3, 2024");
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale("de_DE"), status);
+    const testing_support::ScopedIcuLocale german("de_DE");
     EXPECT_EQ(screens::longDate(june3), "3. Juni 2024");
 }
 

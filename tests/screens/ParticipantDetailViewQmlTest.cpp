@@ -1,8 +1,8 @@
 #include "QmlScene.h"
+#include "ScopedIcuLocale.h"
 #include "screens/ParticipantDetailViewModel.h"
 
 #include <gtest/gtest.h>
-#include <unicode/locid.h>
 
 #include <chrono>
 
@@ -38,20 +38,7 @@ QStringList pageTexts(screens::ParticipantDetailViewModel& model)
 }
 
 class ParticipantDetailViewQmlTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale("en_US"), status);
-    }
-    void TearDown() override
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(saved_, status);
-    }
-
-private:
-    icu::Locale saved_ = icu::Locale::getDefault();
+    testing_support::ScopedIcuLocale english_{"en_US"};
 };
 
 TEST_F(ParticipantDetailViewQmlTest, ShowsEverySectionInOrder)
