@@ -5,12 +5,11 @@
 #include <QVariantMap>
 
 #include <algorithm>
-#include <functional>
 
 namespace screens {
 namespace {
 
-using Ordering = std::function<void(std::vector<data::TapbackStats>&)>;
+using Ordering = void (*)(std::vector<data::TapbackStats>&);
 
 // The chat screen's orderings rank received, sent and per-message reactions; only the
 // count of messages sent has none over whole statistics.
@@ -26,7 +25,7 @@ void sortByReceivedPerMessageDescending(std::vector<data::TapbackStats>& stats)
     sortTapbackStatsStably(stats, receivedPerMessageDescending);
 }
 
-int rankIn(std::vector<data::TapbackStats> everyone, std::int64_t participantId, const Ordering& order)
+int rankIn(std::vector<data::TapbackStats> everyone, std::int64_t participantId, Ordering order)
 {
     order(everyone);
     const auto found = std::find_if(everyone.begin(), everyone.end(),
