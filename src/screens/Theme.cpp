@@ -1,7 +1,14 @@
 #include "screens/Theme.h"
 
+#include "screens/TextFace.h"
+
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QRawFont>
+
+#include <algorithm>
+#include <cmath>
 
 namespace screens {
 namespace {
@@ -44,11 +51,12 @@ const QHash<QString, TextStyle>& styles()
         {QStringLiteral("title2"), {17, QFont::Normal}},
         {QStringLiteral("title3"), {15, QFont::Normal}},
         {QStringLiteral("headline"), {13, QFont::Bold}},
-        {QStringLiteral("subheadline"), {11, QFont::Normal}},
+        {QStringLiteral("subheadline"), {12, QFont::Normal}},
         {QStringLiteral("body"), {13, QFont::Normal}},
         {QStringLiteral("callout"), {12, QFont::Normal}},
-        {QStringLiteral("caption"), {10, QFont::Normal}},
-        {QStringLiteral("caption2"), {10, QFont::Normal}},
+        {QStringLiteral("footnote"), {11, QFont::Normal}},
+        {QStringLiteral("caption"), {11, QFont::Normal}},
+        {QStringLiteral("caption2"), {11, QFont::Normal}},
         // Large figures of the recap screens.
         {QStringLiteral("heroTitle"), {32, QFont::Bold}},
         {QStringLiteral("heroNumber"), {48, QFont::Bold}},
@@ -67,6 +75,44 @@ QFont::Weight weightNamed(const QString& weight, QFont::Weight fallback)
     if (weight == QLatin1String("medium"))
         return QFont::Medium;
     return fallback;
+}
+
+int legiblePixelSize(double size)
+{
+    return std::max(Theme::minimumTextSize, static_cast<int>(std::lround(size)));
+}
+
+QFont fontOf(const QStringList& families, double pixelSize)
+{
+    QFont result;
+    result.setFamilies(families);
+    result.setPixelSize(legiblePixelSize(pixelSize));
+    return result;
+}
+
+double relativeLuminance(const QColor& color)
+{
+    const auto channel = [](double value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+QColor over(const QColor& top, double opacity, const QColor& bottom)
+{
+    const auto mix = [&](double a, double b) { return a * opacity + b * (1 - opacity); };
+    return QColor::fromRgbF(static_cast<float>(mix(top.redF(), bottom.redF())),
+                            static_cast<float>(mix(top.greenF(), bottom.greenF())),
+                            static_cast<float>(mix(top.blueF(), bottom.blueF())));
+}
+
+// Inter's weights that the text styles use.
+constexpr QFont::Weight kTextWeights[] = {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold};
+
+bool& textFacesInstalled()
+{
+    static bool installed = false;
+    return installed;
 }
 
 } // namespace
@@ -92,30 +138,98 @@ QFont Theme::font(const QString& style, const QString& weight)
 
 QFont Theme::emojiFont(const QString& style)
 {
-    QFont result = font(style);
-    const QString emojiFamily = QStringLiteral("Noto Color Emoji");
-    QStringList families = fontFamilies();
-    families.removeAll(emojiFamily);
-    families.prepend(emojiFamily);
-    result.setFamilies(families);
-    return result;
+    // The text faces leave every emoji-capable character to the colour emoji font, so
+    // the text style itself draws emoji in colour; putting the emoji font first would
+    // take spaces and digits from it too.
+    return font(style);
+}
+
+int Theme::textSize(const QString& style)
+{
+    return styles().value(style, styles().value(QStringLiteral("body"))).pixelSize;
 }
 
 QFont Theme::systemFont(double pointSize)
 {
-    QFont result;
-    result.setFamilies(fontFamilies());
-    result.setPixelSize(static_cast<int>(pointSize));
-    return result;
+    return fontOf(fontFamilies(), pointSize);
+}
+
+QFont Theme::symbolFont(double pixelSize)
+{
+    return fontOf({symbolFamily(), emojiFamily()}, pixelSize);
+}
+
+QFont Theme::emojiFontAt(double pixelSize)
+{
+    return fontOf({emojiFamily()}, pixelSize);
+}
+
+QColor Theme::fillColor(const QString& name, double textOpacity)
+{
+    const QColor base = color(name);
+    const QColor white = colors().value(QStringLiteral("white"));
+    float hue = 0;
+    float saturation = 0;
+    float lightness = 0;
+    base.getHslF(&hue, &saturation, &lightness);
+    QColor fill = base;
+    fill.setAlphaF(1);
+    if (contrastRatio(over(white, textOpacity, fill), fill) >= minimumTextContrast)
+        return fill;
+    for (float darker = lightness; darker > 0; darker -= 0.005f) {
+        fill = QColor::fromHslF(hue, saturation, darker);
+        if (contrastRatio(over(white, textOpacity, fill), fill) >= minimumTextContrast)
+            break;
+    }
+    return fill;
+}
+
+double Theme::contrastRatio(const QColor& first, const QColor& second)
+{
+    const double a = relativeLuminance(first);
+    const double b = relativeLuminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QString Theme::textFamily()
+{
+    // The UI font's own faces draw emoji-capable characters as black text; ours leave
+    // them to the colour emoji font.
+    return textFacesInstalled() ? QStringLiteral("Murmurex Text") : QStringLiteral("Inter");
+}
+
+QString Theme::emojiFamily()
+{
+    return QStringLiteral("Noto Color Emoji");
+}
+
+QString Theme::symbolFamily()
+{
+    return QStringLiteral("DejaVu Sans");
 }
 
 QStringList Theme::fontFamilies()
 {
-    return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Color Emoji")};
+    return {textFamily(), emojiFamily(), symbolFamily()};
 }
 
 void Theme::installApplicationFont()
 {
+    if (!textFacesInstalled()) {
+        bool installed = false;
+        for (QFont::Weight weight : kTextWeights) {
+            QFont inter(QStringLiteral("Inter"));
+            inter.setWeight(weight);
+            inter.setPixelSize(13);
+            const QRawFont source = QRawFont::fromFont(inter);
+            if (source.familyName() != QLatin1String("Inter"))
+                continue;
+            const QByteArray face = textOnlyFace(source, QStringLiteral("Murmurex Text"));
+            if (!face.isEmpty() && QFontDatabase::addApplicationFontFromData(face) >= 0)
+                installed = true;
+        }
+        textFacesInstalled() = installed;
+    }
     QGuiApplication::setFont(font(QStringLiteral("body")));
 }
 

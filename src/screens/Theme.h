@@ -24,16 +24,39 @@ public:
     // "body", "caption", "caption2"; the recap screens' large "heroTitle", "heroNumber",
     // "statNumber" and "medal"), optionally at a weight ("bold", "semibold", "medium").
     Q_INVOKABLE static QFont font(const QString& style, const QString& weight = QString());
-    // A text style for emoji: the colour emoji font first, so that characters the text
-    // font also draws in black and white ("❤️", "😂") come out in colour.
+    // A text style for emoji; every text style draws emoji-capable characters ("❤️",
+    // "‼️") from the colour emoji font, so this is the style itself.
     Q_INVOKABLE static QFont emojiFont(const QString& style);
+    // The pixel size of a text style, for a symbol that stands beside text of that style.
+    Q_INVOKABLE static int textSize(const QString& style);
     // The system font at a point size, for icons drawn as text.
     Q_INVOKABLE static QFont systemFont(double pointSize);
+    // The one font and style of monochrome symbol glyphs (they take the colour of their
+    // Text); a glyph that is an emoji still comes from the colour emoji font.
+    Q_INVOKABLE static QFont symbolFont(double pixelSize);
+    // The colour emoji font alone at a pixel size, for an icon that is an emoji.
+    Q_INVOKABLE static QFont emojiFontAt(double pixelSize);
 
-    // Font families in fallback order: text first, then the colour emoji font.
+    // A named colour as the solid fill behind text: darkened (hue and saturation kept)
+    // until white text at `textOpacity` reads at the minimum contrast on it.
+    Q_INVOKABLE static QColor fillColor(const QString& name, double textOpacity = 1.0);
+    // The contrast ratio of two opaque colours, from 1 to 21.
+    Q_INVOKABLE static double contrastRatio(const QColor& first, const QColor& second);
+
+    // No text is drawn smaller than this, in pixels.
+    static constexpr int minimumTextSize = 11;
+    // What text on a solid fill must reach against it.
+    static constexpr double minimumTextContrast = 4.5;
+    // The families of the three kinds of glyph.
+    static QString textFamily();
+    static QString emojiFamily();
+    static QString symbolFamily();
+
+    // Text families in fallback order: the UI font, the colour emoji font, then one
+    // font for the symbols neither has.
     static QStringList fontFamilies();
-    // Makes the body style the application's default font, so that any text, emoji
-    // included, renders with the families above.
+    // Registers the UI font's text faces and makes the body style the application's
+    // default font, so that any text, emoji included, renders with the families above.
     static void installApplicationFont();
 };
 

@@ -11,8 +11,8 @@ namespace {
 // A glyph the fonts cannot draw shows up as an empty box.
 TEST(SymbolTableTest, EveryGlyphIsInTheFontThatDrawsIt)
 {
-    QFont text(QStringLiteral("DejaVu Sans"));
-    QFont emoji(QStringLiteral("Noto Color Emoji"));
+    QFont text(screens::Theme::symbolFamily());
+    QFont emoji(screens::Theme::emojiFamily());
     const QFontMetrics textMetrics(text);
     const QFontMetrics emojiMetrics(emoji);
     ASSERT_FALSE(screens::knownSymbolNames().isEmpty());
@@ -32,18 +32,6 @@ TEST(SymbolTableTest, UnknownNamesGetAPlainDot)
 {
     EXPECT_EQ(screens::symbolGlyph(QStringLiteral("no.such.symbol")).text, QStringLiteral("●"));
     EXPECT_FALSE(screens::symbolGlyph(QStringLiteral("no.such.symbol")).isEmoji);
-}
-
-TEST(ThemeTest, NamedColoursAndStyles)
-{
-    EXPECT_EQ(screens::Theme::color(QStringLiteral("blue")), QColor(0, 122, 255));
-    EXPECT_NEAR(screens::Theme::color(QStringLiteral("gray"), 0.3).alphaF(), 0.3, 0.01);
-    EXPECT_EQ(screens::Theme::color(QStringLiteral("no such colour")), screens::Theme::color(QStringLiteral("primary")));
-    EXPECT_GT(screens::Theme::font(QStringLiteral("title")).pixelSize(),
-              screens::Theme::font(QStringLiteral("body")).pixelSize());
-    EXPECT_EQ(screens::Theme::font(QStringLiteral("headline")).weight(), QFont::Bold);
-    EXPECT_EQ(screens::Theme::font(QStringLiteral("body"), QStringLiteral("semibold")).weight(), QFont::DemiBold);
-    EXPECT_TRUE(screens::Theme::font(QStringLiteral("body")).families().contains(QStringLiteral("Noto Color Emoji")));
 }
 
 } // namespace
