@@ -28,7 +28,7 @@ Item {
             verticalAlignment: Text.AlignVCenter
             text: root.glyph
             textFormat: Text.PlainText
-            font: root.glyphIsEmoji ? Theme.systemFont(24) : Theme.font("title3")
+            font: root.glyphIsEmoji ? Theme.emojiFontAt(24) : Theme.symbolFont(Theme.textSize("title3"))
             color: Theme.color(root.iconColor)
         }
 

@@ -16,7 +16,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             text: root.glyph
             textFormat: Text.PlainText
-            font: Theme.systemFont(50)
+            font: Theme.symbolFont(50)
             color: Theme.color("gray")
         }
 

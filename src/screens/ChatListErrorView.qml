@@ -17,7 +17,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             text: root.viewModel.errorGlyph
             textFormat: Text.PlainText
-            font: Theme.systemFont(60)
+            font: Theme.symbolFont(60)
             color: Theme.color(root.viewModel.errorColor)
         }
 
@@ -59,7 +59,7 @@ Item {
                 glyph: root.viewModel.labels.openSystemSettingsGlyph
                 text: root.viewModel.labels.openSystemSettings
                 font: Theme.font("body", "medium")
-                color: Theme.color("blue")
+                color: Theme.fillColor("blue")
                 onClicked: root.viewModel.openFullDiskAccessSettings()
             }
 

@@ -53,7 +53,7 @@ Item {
                 Text {
                     text: root.groupChatGlyph
                     textFormat: Text.PlainText
-                    font: Theme.font("caption")
+                    font: Theme.symbolFont(Theme.textSize("caption"))
                     color: Theme.color("blue")
                 }
 

@@ -8,13 +8,19 @@ Rectangle {
     id: root
     required property var viewModel
 
-    color: Theme.color("orange")
+    objectName: "contactsBanner"
+    // Dark enough for the detail line, the faintest text on it.
+    readonly property color fill: Theme.fillColor("orange", 0.85)
+
+    color: root.fill
     clip: true
     implicitHeight: root.viewModel.showContactsBanner ? content.implicitHeight + 20 : 0
     visible: implicitHeight > 0
+    // Dismissing folds the banner away; it comes and goes without animation otherwise.
     Behavior on implicitHeight {
+        enabled: root.viewModel.bannerChangeAnimated
         NumberAnimation {
-            duration: 250
+            duration: 350
             easing.type: Easing.InOutQuad
         }
     }
@@ -42,7 +48,7 @@ Rectangle {
                 anchors.centerIn: parent
                 text: root.viewModel.labels.bannerGlyph
                 textFormat: Text.PlainText
-                font: Theme.font("title3", "bold")
+                font: Theme.symbolFont(Theme.textSize("title3"))
                 color: Theme.color("white")
             }
         }
@@ -86,7 +92,7 @@ Rectangle {
                 text: root.viewModel.bannerButtonTitle
                 textFormat: Text.PlainText
                 font: Theme.font("subheadline", "medium")
-                color: Theme.color("orange")
+                color: root.fill
             }
 
             Rectangle {
@@ -105,10 +111,10 @@ Rectangle {
         }
 
         ToolbarButton {
-            implicitWidth: 22
-            implicitHeight: 22
+            implicitWidth: 24
+            implicitHeight: 24
             glyph: root.viewModel.labels.dismissGlyph
-            font: Theme.font("caption", "bold")
+            font: Theme.symbolFont(Theme.textSize("caption"))
             tint: Theme.color("white", 0.8)
             onClicked: root.viewModel.dismissContactsBanner()
         }

@@ -23,7 +23,7 @@ ColumnLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.viewModel.labels.contactsGrantedGlyph
                 textFormat: Text.PlainText
-                font: Theme.font("title2")
+                font: Theme.symbolFont(Theme.textSize("title2"))
                 color: Theme.color("green")
             }
 
@@ -58,7 +58,7 @@ ColumnLayout {
         glyph: root.viewModel.labels.contactsSettingsGlyph
         text: root.viewModel.labels.openSystemSettings
         font: Theme.font("headline")
-        color: Theme.color("blue")
+        color: Theme.fillColor("blue")
         onClicked: root.viewModel.openContactsSettings()
     }
 
@@ -70,7 +70,7 @@ ColumnLayout {
         glyph: root.viewModel.labels.allowContactsGlyph
         text: root.viewModel.labels.allowContacts
         font: Theme.font("headline")
-        color: Theme.color("blue")
+        color: Theme.fillColor("blue")
         onClicked: root.viewModel.requestContactsAccess()
     }
 }

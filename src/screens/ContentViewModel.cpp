@@ -295,6 +295,7 @@ std::vector<const data::iMessageChatWithCount*> ContentViewModel::unshownNamedCh
 void ContentViewModel::finishInitialLoad(std::size_t chatCount, double elapsedSeconds)
 {
     isLoading_ = false;
+    setBannerChangeAnimated(false);
     showContactsBanner_ =
         data::ContactsManager::shared().authorizationStatus() != platform::ContactsAuthorizationStatus::authorized;
     emit stateChanged();
@@ -403,20 +404,29 @@ UiTask ContentViewModel::requestContactsFromBanner(UiTaskContext, std::shared_pt
     // A failed request counts as a refusal and changes nothing.
     if (!reply.granted || reply.error)
         co_return;
-    self->setShowContactsBanner(false);
+    self->setShowContactsBanner(false, false);
     self->loadChats();
 }
 
 void ContentViewModel::dismissContactsBanner()
 {
     environment_.events.captureEvent("contacts_banner_dismissed");
-    setShowContactsBanner(false);
+    setShowContactsBanner(false, true);
 }
 
-void ContentViewModel::setShowContactsBanner(bool shown)
+void ContentViewModel::setShowContactsBanner(bool shown, bool animated)
 {
+    setBannerChangeAnimated(animated);
     showContactsBanner_ = shown;
     emit stateChanged();
+}
+
+void ContentViewModel::setBannerChangeAnimated(bool animated)
+{
+    if (bannerChangeAnimated_ == animated)
+        return;
+    bannerChangeAnimated_ = animated;
+    emit bannerChangeAnimatedChanged();
 }
 
 void ContentViewModel::refreshContactsStatus()

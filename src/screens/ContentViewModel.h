@@ -43,6 +43,9 @@ class ContentViewModel : public QObject, public std::enable_shared_from_this<Con
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY stateChanged)
     Q_PROPERTY(bool hasMoreChats READ hasMoreChats NOTIFY stateChanged)
     Q_PROPERTY(bool showContactsBanner READ showContactsBanner NOTIFY stateChanged)
+    // Whether the banner's last change of visibility animates: only dismissing it does.
+    // Notified ahead of the change it describes.
+    Q_PROPERTY(bool bannerChangeAnimated READ bannerChangeAnimated NOTIFY bannerChangeAnimatedChanged)
     // "loading", "error", "empty" or "list": the one main element shown, in that order
     // of precedence.
     Q_PROPERTY(QString mainContent READ mainContent NOTIFY stateChanged)
@@ -86,6 +89,7 @@ public:
     std::int64_t currentOffset() const { return currentOffset_; }
     bool hasMoreChats() const { return hasMoreChats_; }
     bool showContactsBanner() const { return showContactsBanner_; }
+    bool bannerChangeAnimated() const { return bannerChangeAnimated_; }
 
     QString mainContent() const;
     bool refreshEnabled() const { return !isLoading_; }
@@ -122,6 +126,7 @@ public slots:
 signals:
     void stateChanged();
     void contactsStatusChanged();
+    void bannerChangeAnimatedChanged();
 
 private:
     ContentViewModel(ScreenEnvironment environment, std::shared_ptr<data::iMessageDatabase> database);
@@ -130,7 +135,8 @@ private:
     UiTaskContext taskContext(std::string name, LoadToken load,
                               void (ContentViewModel::*failurePath)(std::exception_ptr));
     void log(const std::string& line) const;
-    void setShowContactsBanner(bool shown);
+    void setShowContactsBanner(bool shown, bool animated);
+    void setBannerChangeAnimated(bool animated);
     void finishInitialLoad(std::size_t chatCount, double elapsedSeconds);
     void handleLoadFailure(std::exception_ptr error);
     void appendMoreChats(const std::vector<data::iMessageChatWithCount>& page, std::int64_t pageSize);
@@ -153,6 +159,7 @@ private:
     std::int64_t currentOffset_ = 0;
     bool hasMoreChats_ = true;
     bool showContactsBanner_ = false;
+    bool bannerChangeAnimated_ = false;
     // Every start of the initial load begins a new generation; older tasks end stale.
     LoadGenerations loads_;
 };

@@ -33,7 +33,7 @@ Rectangle {
             visible: !root.busy && root.glyph.length > 0
             text: root.glyph
             textFormat: Text.PlainText
-            font: root.font
+            font: Theme.symbolFont(root.font.pixelSize)
             color: root.foreground
         }
 

@@ -15,7 +15,7 @@ RowLayout {
         Layout.preferredWidth: 32
         Layout.preferredHeight: 32
         radius: 16
-        color: Theme.color(root.tint)
+        color: Theme.fillColor(root.tint)
 
         Text {
             anchors.centerIn: parent

@@ -25,10 +25,11 @@ void LoadingViewModel::setProgress(double value)
 
 void LoadingViewModel::addMessage(const QString& text, const QString& icon)
 {
-    messages_.append(LoadingMessage{QUuid::createUuid(), text, icon, clock_->now()});
-    // One addition drops at most one entry, the oldest.
-    if (static_cast<int>(messages_.messages().size()) > maxMessages)
+    // One addition drops at most one entry, the oldest. It goes first, so that the new
+    // row appears at its final position and fades in after that position's delay.
+    if (static_cast<int>(messages_.messages().size()) >= maxMessages)
         messages_.removeFirst();
+    messages_.append(LoadingMessage{QUuid::createUuid(), text, icon, clock_->now()});
     emit messagesChanged();
 }
 

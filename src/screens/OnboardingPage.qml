@@ -49,7 +49,7 @@ Item {
             verticalAlignment: Text.AlignVCenter
             text: root.glyph
             textFormat: Text.PlainText
-            font: Theme.systemFont(80)
+            font: root.glyphIsEmoji ? Theme.emojiFontAt(80) : Theme.symbolFont(80)
             color: Theme.color(root.tint)
         }
 

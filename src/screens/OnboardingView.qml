@@ -81,7 +81,7 @@ Item {
                 Layout.preferredWidth: 1
                 text: root.viewModel.primaryButtonTitle
                 font: Theme.font("body", "semibold")
-                color: Theme.color(root.viewModel.primaryButtonColor)
+                color: Theme.fillColor(root.viewModel.primaryButtonColor)
                 opacity: root.viewModel.primaryButtonOpacity
                 enabled: root.viewModel.primaryButtonEnabled
                 radius: 12

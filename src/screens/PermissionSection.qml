@@ -31,7 +31,7 @@ ColumnLayout {
             glyph: root.viewModel.labels.openSystemSettingsGlyph
             text: root.viewModel.labels.openSystemSettings
             font: Theme.font("headline")
-            color: Theme.color("blue")
+            color: Theme.fillColor("blue")
             onClicked: root.viewModel.openSystemSettings()
         }
 
@@ -43,14 +43,18 @@ ColumnLayout {
             text: root.viewModel.checkButtonTitle
             font: Theme.font("body")
             foreground: Theme.color(root.viewModel.checkButtonForeground)
-            color: Theme.color(root.viewModel.checkButtonBackground, root.viewModel.checkButtonBackgroundOpacity)
+            color: root.viewModel.checkButtonBackgroundOpacity < 1
+                   ? Theme.color(root.viewModel.checkButtonBackground, root.viewModel.checkButtonBackgroundOpacity)
+                   : Theme.fillColor(root.viewModel.checkButtonBackground)
             onClicked: root.viewModel.checkPermission()
         }
 
+        // The hint keeps its room while hidden, so that the buttons above it stay put
+        // under the pointer when it appears.
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: hint.implicitHeight + 16
-            visible: root.viewModel.permissionCheckFailed
+            opacity: root.viewModel.permissionCheckFailed ? 1 : 0
             radius: 8
             color: Theme.color("orange", 0.1)
 
@@ -63,7 +67,7 @@ ColumnLayout {
                 Text {
                     text: root.viewModel.labels.hintGlyph
                     textFormat: Text.PlainText
-                    font: Theme.font("caption")
+                    font: Theme.symbolFont(Theme.textSize("caption"))
                     color: Theme.color("orange")
                 }
 

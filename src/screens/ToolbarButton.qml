@@ -1,16 +1,20 @@
 import QtQuick
+import QtQuick.Layouts
 import Murmurex.Screens
 
 // A borderless button showing one symbol; dimmed while disabled.
 Rectangle {
     id: root
     property string glyph
-    property font font: Theme.systemFont(18)
+    property font font: Theme.symbolFont(18)
     property color tint: Theme.color("primary")
     signal clicked
 
     implicitWidth: 32
     implicitHeight: 28
+    // Never a smaller target than 24 × 24, whatever size a layout asks for.
+    Layout.minimumWidth: 24
+    Layout.minimumHeight: 24
     radius: 6
     color: mouse.pressed ? Theme.color("black", 0.12) : (mouse.containsMouse ? Theme.color("black", 0.06) : "transparent")
 

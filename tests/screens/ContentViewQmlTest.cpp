@@ -236,4 +236,51 @@ TEST(ContentViewQmlTest, EmptyStateAndBannerForms)
     }
 }
 
+QQuickItem* banner(QQuickItem* root)
+{
+    return findItem(root, [](QQuickItem* item) { return item->objectName() == QLatin1String("contactsBanner"); });
+}
+
+// Dismissing folds the banner away over 0.35 s, easing in and out; after a granted
+// request it is gone at once.
+TEST(ContentViewQmlTest, TheBannerFoldsAwayOnDismissAndGoesAtOnceWhenGranted)
+{
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "granted" : "dismissed");
+        ChatListFixture f(ContactsSetup::none);
+        f.writeChats(testing_support::numberedChats(3));
+        f.answer = ContactsAnswer::fails;
+        f.scriptDraws(1);
+        Screen screen(f);
+        ASSERT_TRUE(screen.loaded);
+        screen.finishLoad();
+        QQuickItem* strip = banner(screen.scene.root());
+        ASSERT_NE(strip, nullptr);
+        const double fullHeight = strip->height();
+        ASSERT_GT(fullHeight, 40);
+
+        if (granted) {
+            f.addContactsStore();
+            f.answer = ContactsAnswer::fromStore;
+            f.scriptDraws(1);
+            QMetaObject::invokeMethod(f.model.get(), "grantContactsTapped", Q_ARG(bool, false));
+            f.runToEnd();
+            screen.scene.settle(0);
+            EXPECT_FALSE(f.model->showContactsBanner());
+            EXPECT_EQ(strip->implicitHeight(), 0);
+            EXPECT_FALSE(strip->isVisible());
+        } else {
+            click(visibleText(screen.scene.root(), "✕"));
+            screen.scene.settle(176);
+            EXPECT_NEAR(strip->height(), strip->implicitHeight(), 1) << "the layout follows the fold";
+            EXPECT_GT(strip->height(), 0.35 * fullHeight) << "half way at half time";
+            EXPECT_LT(strip->height(), 0.65 * fullHeight) << "half way at half time";
+            screen.scene.settle(192);
+            EXPECT_EQ(strip->implicitHeight(), 0);
+            EXPECT_FALSE(strip->isVisible());
+        }
+        EXPECT_EQ(takeQtWarnings(), QStringList());
+    }
+}
+
 } // namespace

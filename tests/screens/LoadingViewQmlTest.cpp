@@ -37,4 +37,46 @@ TEST(LoadingViewQmlTest, ShowsTitleOperationAndTheRollingLog)
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
+QQuickItem* rowShowing(QQuickItem* item, const QString& text)
+{
+    if (!item)
+        return nullptr;
+    if (item->property("fadeInDelay").isValid() && item->property("text").toString() == text)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = rowShowing(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+// A row fades in over 0.3 s after 0.05 s per position; with the log full, the new row
+// is the fifth and waits 0.2 s while the oldest leaves.
+TEST(LoadingViewQmlTest, WithTheLogFullTheNewRowFadesInAfterTheFifthRowsDelay)
+{
+    screens::LoadingViewModel model;
+    takeQtWarnings();
+    QmlScene scene;
+    ASSERT_TRUE(scene.load(QStringLiteral("LoadingView"),
+                           {{QStringLiteral("viewModel"), QVariant::fromValue(&model)},
+                            {QStringLiteral("title"), QStringLiteral("Loading Your Group Chats")}},
+                           QSize(1200, 900)));
+    for (int i = 1; i <= screens::LoadingViewModel::maxMessages; ++i)
+        model.addMessage(QStringLiteral("Step %1").arg(i), QStringLiteral("💬"));
+    scene.settle(1000);
+
+    model.addMessage(QStringLiteral("Step 6"), QStringLiteral("✅"));
+    scene.settle(0);
+    QQuickItem* row = rowShowing(scene.root(), QStringLiteral("Step 6"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(rowShowing(scene.root(), QStringLiteral("Step 1")), nullptr) << "the oldest left";
+    scene.settle(176);
+    EXPECT_EQ(row->opacity(), 0) << "still waiting";
+    scene.settle(64);
+    EXPECT_GT(row->opacity(), 0.05) << "fading in from 0.2 s on";
+    scene.settle(300);
+    EXPECT_EQ(row->opacity(), 1);
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
 } // namespace

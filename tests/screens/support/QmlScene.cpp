@@ -1,6 +1,7 @@
 #include "QmlScene.h"
 
 #include <QAnimationDriver>
+#include <QVariantAnimation>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMutex>
@@ -26,17 +27,34 @@ public:
         advance();
     }
 
+protected:
+    // Qt stops the driver while no animation runs and counts from the restart; a count
+    // kept across a stop would throw the next animation forward by all of it.
+    void start() override
+    {
+        elapsed_ = 0;
+        QAnimationDriver::start();
+    }
+
 private:
     qint64 elapsed_ = 0;
 };
 
-QmlScene::QmlScene() : driver_(std::make_unique<SteppedAnimationDriver>())
+QmlScene::QmlScene() : driver_(std::make_unique<SteppedAnimationDriver>()), clockKeeper_(std::make_unique<QVariantAnimation>())
 {
     driver_->install();
+    // Qt's animation clock idles, and falls back on the wall clock, while no animation
+    // or only pauses run; one endless animation keeps every animation on virtual time.
+    clockKeeper_->setStartValue(0.0);
+    clockKeeper_->setEndValue(1.0);
+    clockKeeper_->setDuration(1000);
+    clockKeeper_->setLoopCount(-1);
+    clockKeeper_->start();
 }
 
 QmlScene::~QmlScene()
 {
+    clockKeeper_->stop();
     view_.reset();
     driver_->uninstall();
 }

@@ -13,6 +13,7 @@
 
 class QQuickItem;
 class QQuickView;
+class QVariantAnimation;
 
 namespace testing_support {
 
@@ -42,6 +43,7 @@ public:
 private:
     class SteppedAnimationDriver;
     std::unique_ptr<SteppedAnimationDriver> driver_;
+    std::unique_ptr<QVariantAnimation> clockKeeper_;
     std::unique_ptr<QQuickView> view_;
 };
 
