@@ -51,6 +51,7 @@ Application::Application(int& argc, char** argv)
     window_->setTitle(QStringLiteral("Murmurex"));
     window_->setColor(screens::Theme::color(QStringLiteral("windowBackground")));
     window_->setResizeMode(QQuickView::SizeRootObjectToView);
+    window_->setMinimumSize(QSize(MurmurexApp::minimumWidth, MurmurexApp::minimumHeight));
     window_->resize(MurmurexApp::defaultWidth, MurmurexApp::defaultHeight);
     window_->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(app_.get())}});
     window_->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Murmurex/Screens/RootView.qml")));

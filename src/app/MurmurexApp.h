@@ -28,6 +28,10 @@ class MurmurexApp : public QObject {
 public:
     static constexpr int defaultWidth = 1200;
     static constexpr int defaultHeight = 900;
+    // The smallest window in which no screen clips: the onboarding flow's 600 × 650
+    // card with a margin around it.
+    static constexpr int minimumWidth = 680;
+    static constexpr int minimumHeight = 690;
 
     explicit MurmurexApp(screens::ScreenEnvironment environment, QObject* parent = nullptr);
     ~MurmurexApp() override;

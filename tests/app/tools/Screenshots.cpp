@@ -298,7 +298,7 @@ int main(int argc, char** argv)
                      grantAccess(env, app);
                      toStep(app, 3);
                  });
-    shots.window("10-chat-list", ContactsSetup::none, [](ScreenTestEnvironment& env, app::MurmurexApp& app) {
+    shots.window("10-chat-list-loading", ContactsSetup::none, [](ScreenTestEnvironment& env, app::MurmurexApp& app) {
         env.fileProbe->readable = true;
         app.checkPermissions();
     });
