@@ -5,14 +5,10 @@ import Murmurex.Screens
 
 // The chat list screen: a navigation stack whose root shows the Contacts banner over
 // exactly one of loading, error, empty or the list. Choosing a chat pushes the chat's
-// screen, handed the row's chat.
+// screen with a model for the row's chat.
 Item {
     id: root
     required property var viewModel
-    // The page a chosen chat opens; it gets the row's chatWithCount and title.
-    property Component chatDestination: Component {
-        ChatPlaceholderPage {}
-    }
 
     Rectangle {
         anchors.fill: parent
@@ -116,14 +112,20 @@ Item {
         id: listContent
         ChatListView {
             viewModel: root.viewModel
-            onChatChosen: (chat, title) => {
-                const page = stack.push(root.chatDestination, {
-                    chatWithCount: chat,
-                    title: title,
+            onChatChosen: chat => {
+                const detail = root.viewModel.openChat(chat)
+                const page = stack.push(chatPage, {
+                    viewModel: detail,
                     backGlyph: root.viewModel.labels.backGlyph
                 })
                 page.back.connect(() => stack.pop())
+                page.closed.connect(() => root.viewModel.closeChat(detail))
             }
         }
+    }
+
+    Component {
+        id: chatPage
+        GroupChatDetailView {}
     }
 }

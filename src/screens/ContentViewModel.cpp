@@ -3,6 +3,7 @@
 #include "data/ContactsManager.h"
 #include "data/iMessageDatabase.h"
 #include "screens/ChatLoadFailure.h"
+#include "screens/GroupChatDetailViewModel.h"
 #include "screens/SymbolTable.h"
 
 #include <QJSEngine>
@@ -142,6 +143,19 @@ QVariantList ContentViewModel::permissionSteps() const
 data::iMessageChatWithCount ContentViewModel::chatFromVariant(const QVariant& value)
 {
     return value.value<data::iMessageChatWithCount>();
+}
+
+QObject* ContentViewModel::openChat(const QVariant& chat)
+{
+    std::shared_ptr<GroupChatDetailViewModel> model = GroupChatDetailViewModel::create(
+        environment_, database_, chatFromVariant(chat));
+    openChats_.push_back(model);
+    return model.get();
+}
+
+void ContentViewModel::closeChat(QObject* chatModel)
+{
+    std::erase_if(openChats_, [chatModel](const auto& open) { return open.get() == chatModel; });
 }
 
 void ContentViewModel::log(const std::string& line) const

@@ -25,6 +25,8 @@ class iMessageDatabase;
 
 namespace screens {
 
+class GroupChatDetailViewModel;
+
 // The chat list: its state, the initial load (two pages of ten, narrated on the
 // loading screen between short pauses), further pages as the last row comes into
 // view, the Contacts banner and the error screens. Owned by shared_ptr (its tasks keep
@@ -109,6 +111,11 @@ public:
     // The chat a row stands for, for the screen that opens it.
     static data::iMessageChatWithCount chatFromVariant(const QVariant& value);
 
+    // The model of the screen of a chosen chat, on this list's database. It stays until
+    // closeChat() (its page is gone) and its load, if one still runs, has ended.
+    Q_INVOKABLE QObject* openChat(const QVariant& chat);
+    Q_INVOKABLE void closeChat(QObject* chatModel);
+
 public slots:
     // The screen appeared: announce it in the log and start the initial load.
     void handleAppear();
@@ -162,6 +169,8 @@ private:
     bool bannerChangeAnimated_ = false;
     // Every start of the initial load begins a new generation; older tasks end stale.
     LoadGenerations loads_;
+    // The models of the chat screens on the stack.
+    std::vector<std::shared_ptr<GroupChatDetailViewModel>> openChats_;
 };
 
 } // namespace screens

@@ -54,24 +54,6 @@ QQuickItem* findItem(QQuickItem* item, const std::function<bool(QQuickItem*)>& m
     return nullptr;
 }
 
-QQuickItem* visibleText(QQuickItem* root, const QString& text)
-{
-    return findItem(root, [&](QQuickItem* item) {
-        return item->inherits("QQuickText") && item->property("text").toString() == text && item->isVisible();
-    });
-}
-
-// Presses the button (or row) that shows this item, as a click on it would.
-void click(QQuickItem* item)
-{
-    for (; item; item = item->parentItem()) {
-        if (item->metaObject()->indexOfSignal("clicked()") >= 0) {
-            QMetaObject::invokeMethod(item, "clicked");
-            return;
-        }
-    }
-    ADD_FAILURE() << "nothing to click";
-}
 
 TEST(ContentViewQmlTest, LoadsOnAppearanceAndShowsTheRows)
 {
@@ -135,20 +117,27 @@ TEST(ContentViewQmlTest, ChoosingAChatOpensItsPageAndBackReturns)
     ASSERT_TRUE(screen.loaded);
     screen.finishLoad();
 
-    QQuickItem* row = visibleText(screen.scene.root(), "Chat 02");
+    // The chat's loading steps draw their phrases too.
+    for (int i = 0; i < 3; ++i)
+        f.random->push(0);
+    QQuickItem* row = screen.scene.findText("Chat 02");
     ASSERT_NE(row, nullptr);
-    click(row);
+    screen.scene.click(row);
     screen.scene.settle(1000);
     EXPECT_FALSE(screen.shows("Chat 01"));
     EXPECT_TRUE(screen.shows("‹"));
     EXPECT_TRUE(screen.shows("Chat 02"));
-    EXPECT_EQ(f.eventNames(), (std::vector<std::string>{"chats_load_started", "chats_loaded"}))
-        << "opening a chat sends nothing here";
+    EXPECT_EQ(f.eventNames(), (std::vector<std::string>{"chats_load_started", "chats_loaded", "chat_detail_viewed"}))
+        << "the chat's screen appeared";
+    f.runToEnd();
+    screen.scene.settle(100);
+    EXPECT_TRUE(screen.shows("Messages by Participant"));
 
-    click(visibleText(screen.scene.root(), "‹"));
+    screen.scene.click(screen.scene.findText("‹"));
     screen.scene.settle(1000);
     EXPECT_TRUE(screen.shows("Chat 01"));
-    EXPECT_FALSE(f.model->isLoading()) << "coming back does not load again";
+    EXPECT_FALSE(screen.shows("Messages by Participant"));
+    EXPECT_FALSE(f.model->isLoading()) << "coming back does not load the list again";
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
@@ -191,7 +180,7 @@ TEST(ContentViewQmlTest, ErrorLayouts)
         for (const QString& text : c.hidden)
             EXPECT_FALSE(screen.shows(text)) << text.toStdString();
 
-        click(visibleText(screen.scene.root(), "Try Again"));
+        screen.scene.click(screen.scene.findText("Try Again"));
         EXPECT_TRUE(f.model->isLoading()) << "Try Again loads again";
         f.scriptDraws(0);
         EXPECT_EQ(takeQtWarnings(), QStringList());
@@ -228,7 +217,7 @@ TEST(ContentViewQmlTest, EmptyStateAndBannerForms)
         EXPECT_TRUE(screen.shows(QString::fromUtf8(c.detail)));
         EXPECT_TRUE(screen.shows(QString::fromUtf8(c.button)));
 
-        click(visibleText(screen.scene.root(), "✕"));
+        screen.scene.click(screen.scene.findText("✕"));
         screen.scene.settle(1000);
         EXPECT_FALSE(screen.shows("Seeing phone numbers instead of names?"));
         EXPECT_EQ(f.eventNames().back(), "contacts_banner_dismissed");

@@ -11,6 +11,7 @@
 #include "fixtures/MessagesDbBuilder.h"
 #include "fixtures/TempDir.h"
 #include "platform/ContactsStore.h"
+#include "screens/GroupChatDetailViewModel.h"
 #include "screens/LoadingViewModel.h"
 #include "screens/ParticipantDetailViewModel.h"
 
@@ -20,9 +21,10 @@
 #include <QQuickWindow>
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -155,6 +157,50 @@ public:
         const int chrome = static_cast<int>(scene.root()->height() - page->height());
         scene.root()->window()->resize(kWindow.width(), chrome + static_cast<int>(std::ceil(pageHeight)));
         scene.settle(500);
+        save(scene, name);
+    }
+
+    // The screen of the demo home's most recent chat, its load run for the given span of
+    // virtual time (all of it when absent); arrange() may spoil the home folder first.
+    // wholePage: in a window as tall as the page, so nothing is scrolled away.
+    void chatDetail(const QString& name, std::optional<std::chrono::milliseconds> runFor, bool wholePage,
+                    const std::function<void(ScreenTestEnvironment&)>& arrange = {})
+    {
+        ScreenTestEnvironment env(ContactsSetup::none);
+        fixtures::writeDemoHome(env.home.path());
+        screens::ScreenEnvironment environment = env.environment();
+        auto database = std::make_shared<data::iMessageDatabase>(std::nullopt, environment.database);
+        const auto chats = database->getGroupChatsWithCounts(1, 0);
+        if (chats.empty()) {
+            fail(name, "has no chat to show");
+            return;
+        }
+        if (arrange)
+            arrange(env);
+        auto model = screens::GroupChatDetailViewModel::create(environment, database, chats.front());
+        const auto show = [&](QmlScene& scene, QSize size) {
+            return scene.load(QStringLiteral("GroupChatDetailView"),
+                              {{QStringLiteral("viewModel"), QVariant::fromValue(model.get())},
+                               {QStringLiteral("backGlyph"), QStringLiteral("‹")}},
+                              size);
+        };
+        QmlScene scene;
+        if (!show(scene, kWindow)) {
+            fail(name, "does not load");
+            return;
+        }
+        model->onAppearAction();
+        if (runFor)
+            env.scheduler->advance(*runFor);
+        else
+            env.scheduler->runAll();
+        scene.settle(1000);
+        if (wholePage) {
+            const qreal pageHeight = scene.root()->property("fullHeight").toReal();
+            scene.root()->window()->resize(kWindow.width(),
+                                           std::max(kWindow.height(), static_cast<int>(std::ceil(pageHeight))));
+            scene.settle(500);
+        }
         save(scene, name);
     }
 
@@ -339,6 +385,21 @@ int main(int argc, char** argv)
             QMetaObject::invokeMethod(list, "positionViewAtEnd");
             scene.settle(300);
         });
+
+    using namespace std::chrono_literals;
+    shots.chatDetail("20-chat-detail-loading", 1500ms, false);
+    shots.chatDetail("21-chat-detail-content", std::nullopt, false);
+    shots.chatDetail("22-chat-detail-whole-page", std::nullopt, true);
+    shots.chatDetail("23-chat-detail-error", std::nullopt, false, [](ScreenTestEnvironment& env) {
+        std::filesystem::remove(env.home / "Library/Messages/chat.db");
+    });
+    shots.chatDetail("24-chat-detail-empty", std::nullopt, false, [](ScreenTestEnvironment& env) {
+        // Every message of the chat gone: nobody wrote anything.
+        sqlite3* db = nullptr;
+        sqlite3_open((env.home / "Library/Messages/chat.db").c_str(), &db);
+        sqlite3_exec(db, "DELETE FROM chat_message_join", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    });
 
     fixtures::TempDir demoHome;
     fixtures::writeDemoHome(demoHome.path());

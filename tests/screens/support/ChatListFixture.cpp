@@ -38,6 +38,17 @@ std::vector<std::string> Timeline::story() const
     return kept;
 }
 
+void Timeline::followSteps(screens::LoadingViewModel& loading)
+{
+    QObject::connect(&loading, &screens::LoadingViewModel::messagesChanged, [this, &loading] {
+        const auto& messages = loading.messages();
+        if (!messages.empty() && messages.back().id != lastStep_) {
+            lastStep_ = messages.back().id;
+            add("step " + messages.back().icon.toStdString() + " " + messages.back().text.toStdString());
+        }
+    });
+}
+
 bool Timeline::hasLine(const std::string& line) const
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -87,13 +98,7 @@ ChatListFixture::ChatListFixture(ContactsSetup contactsSetup, std::shared_ptr<pl
     database = std::make_shared<data::iMessageDatabase>(std::nullopt, environment.database);
     model = screens::ContentViewModel::create(environment, database);
 
-    QObject::connect(model->loadingViewModel(), &screens::LoadingViewModel::messagesChanged, [this] {
-        const auto& messages = model->loadingViewModel()->messages();
-        if (!messages.empty() && messages.back().id != lastMessage_) {
-            lastMessage_ = messages.back().id;
-            timeline->add("step " + messages.back().icon.toStdString() + " " + messages.back().text.toStdString());
-        }
-    });
+    timeline->followSteps(*model->loadingViewModel());
     env.analytics->onCapture = [this](const std::string& name) { timeline->add("event " + name); };
 }
 

@@ -28,6 +28,8 @@ public:
 
     void writeLine(std::string_view line) override;
     void add(const std::string& entry);
+    // Adds "step <icon> <text>" for each new message of the loading screen.
+    void followSteps(screens::LoadingViewModel& loading);
 
     // The entries that tell the story of a load, without the database's own detail.
     std::vector<std::string> story() const;
@@ -39,6 +41,7 @@ public:
 
 private:
     std::shared_ptr<screens::ManualScheduler> scheduler_;
+    QUuid lastStep_;
 };
 
 // How the Contacts prompt behaves in a test.
@@ -90,9 +93,6 @@ struct ChatListFixture {
     int contactsRequests = 0;
     std::shared_ptr<data::iMessageDatabase> database;
     std::shared_ptr<screens::ContentViewModel> model;
-
-private:
-    QUuid lastMessage_;
 };
 
 } // namespace testing_support

@@ -8,9 +8,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <vector>
 
@@ -135,6 +137,31 @@ void collectTexts(QQuickItem* item, std::vector<std::pair<QPointF, QString>>& fo
 }
 
 } // namespace
+
+QQuickItem* QmlScene::findText(const QString& text) const
+{
+    std::function<QQuickItem*(QQuickItem*)> search = [&](QQuickItem* item) -> QQuickItem* {
+        if (!effectivelyVisible(item))
+            return nullptr;
+        if (item->inherits("QQuickText") && item->property("text").toString() == text)
+            return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* match = search(child))
+                return match;
+        }
+        return nullptr;
+    };
+    return root() ? search(root()) : nullptr;
+}
+
+void QmlScene::click(QQuickItem* item)
+{
+    if (!item || !view_)
+        return;
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(view_.get(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 QStringList QmlScene::visibleTexts() const
 {

@@ -39,6 +39,10 @@ public:
 
     // The texts of every visible Text item, top to bottom.
     QStringList visibleTexts() const;
+    // The first visible Text item that shows exactly this text; null when there is none.
+    QQuickItem* findText(const QString& text) const;
+    // A left-button click in the middle of the item, through the window as a user's.
+    void click(QQuickItem* item);
 
 private:
     class SteppedAnimationDriver;

@@ -1,0 +1,85 @@
+#include "GroupChatDetailFixture.h"
+#include "QmlScene.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::DetailChatSpec;
+using testing_support::GroupChatDetailFixture;
+using testing_support::QmlScene;
+using testing_support::takeQtWarnings;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Page {
+    explicit Page(GroupChatDetailFixture& fixture) : f(fixture)
+    {
+        takeQtWarnings();
+        loaded = scene.load(QStringLiteral("GroupChatDetailView"),
+                            {{QStringLiteral("viewModel"), QVariant::fromValue(f.model.get())},
+                             {QStringLiteral("backGlyph"), QStringLiteral("‹")}},
+                            QSize(900, 1200));
+    }
+    bool shows(const QString& text) const { return scene.visibleTexts().contains(text); }
+
+    GroupChatDetailFixture& f;
+    QmlScene scene;
+    bool loaded = false;
+};
+
+TEST(GroupChatDetailViewQmlTest, LoadingThenTheParticipantsSection)
+{
+    GroupChatDetailFixture f;
+    Page page(f);
+    ASSERT_TRUE(page.loaded);
+    f.model->onAppearAction();
+    f.env.scheduler->runDue();
+    page.scene.settle(100);
+    EXPECT_EQ(page.scene.visibleTexts().mid(0, 4), (QStringList{"‹", "Friends", "Friends", "Opening Friends..."}));
+    EXPECT_TRUE(page.shows("Connecting to database"));
+
+    f.runToEnd();
+    page.scene.settle(500);
+    const QStringList texts = page.scene.visibleTexts();
+    const QStringList expected = {
+        "‹", "Friends", "Messages by Participant",
+        "Total number of messages sent by each person in the chat. Tap a name to see details.",
+        "Me", "5", "(555) 123-4567", "4", "Ann Lee", "3", "carol", "2"};
+    EXPECT_EQ(texts.mid(0, expected.size()), expected);
+    EXPECT_FALSE(page.shows("Opening Friends..."));
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+TEST(GroupChatDetailViewQmlTest, ErrorAndEmptyStates)
+{
+    struct Case {
+        const char* name;
+        bool emptyChat;
+        bool removeDatabase;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"error", false, true,
+         {"‹", "Friends", "⚠", "Error",
+          "Failed to load statistics: The operation couldn\u2019t be completed. (Murmurex.iMessageDatabaseError error 2.)"}},
+        {"empty", true, false, {"‹", "Friends", "📊", "No messages found"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DetailChatSpec spec;
+        spec.empty = c.emptyChat;
+        GroupChatDetailFixture f(spec);
+        if (c.removeDatabase)
+            std::filesystem::remove(f.chatDb());
+        Page page(f);
+        ASSERT_TRUE(page.loaded);
+        f.model->onAppearAction();
+        f.runToEnd();
+        page.scene.settle(500);
+        EXPECT_EQ(page.scene.visibleTexts(), c.shown);
+        EXPECT_EQ(takeQtWarnings(), QStringList());
+    }
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#include "GroupChatDetailFixture.h"
+
+#include "SchedulerClock.h"
+#include "fixtures/MessagesDbBuilder.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+
+data::iMessageChatWithCount writeDetailChat(const std::filesystem::path& file, const DetailChatSpec& spec)
+{
+    using fixtures::messagesDate;
+    std::filesystem::create_directories(file.parent_path());
+    fixtures::MessagesDbBuilder b(file);
+    b.begin();
+    data::iMessageChatWithCount chat;
+    chat.chat.id = b.addGroupChat(spec.name);
+    chat.chat.style = 43;
+    chat.chat.displayName = spec.name;
+    std::vector<std::int64_t> handles;
+    for (const std::string address : {"+15550100001", "+15551234567", "carol@example.com"}) {
+        handles.push_back(b.addHandle(address));
+        if (spec.memberless)
+            continue;
+        b.addMember(chat.chat.id, handles.back());
+        chat.participants.push_back(
+            {.id = handles.back(), .phoneNumber = address, .countryCode = "us", .service = "iMessage"});
+    }
+    const std::int64_t ann = handles[0], bob = handles[1], carol = handles[2];
+    if (!spec.empty) {
+        int minute = 0;
+        auto next = [&minute] { return messagesDate(2024, 3, 1, 10, minute++); };
+        const std::int64_t first = b.addTextFromMe(chat.chat.id, "Big news", next());
+        for (int i = 1; i < spec.userMessages; ++i)
+            b.addTextFromMe(chat.chat.id, "more", next());
+        for (int i = 0; i < 3; ++i)
+            b.addText(chat.chat.id, bob, "bob", next());
+        for (int i = 0; i < 2; ++i)
+            b.addText(chat.chat.id, ann, "ann", next());
+        b.addText(chat.chat.id, carol, "carol", next());
+        // Reactions count among the senders' rows: Bob 4, Ann 3, Carol 1 or 2.
+        b.addReaction(chat.chat.id, bob, first, fixtures::Reaction::loved, next());
+        b.addReaction(chat.chat.id, ann, first, fixtures::Reaction::laughed, next());
+        if (spec.perfectScore)
+            b.addReaction(chat.chat.id, carol, first, fixtures::Reaction::liked, next());
+    }
+    b.commit();
+    return chat;
+}
+
+} // namespace
+
+GroupChatDetailFixture::GroupChatDetailFixture(DetailChatSpec spec, std::shared_ptr<platform::SqliteOpener> opener)
+    : timeline(std::make_shared<Timeline>(env.scheduler))
+{
+    chat = writeDetailChat(chatDb(), spec);
+    for (int i = 0; spec.scriptPhrases && i < 16; ++i)
+        random->push(0);
+
+    screens::ScreenEnvironment environment = env.environment();
+    environment.log = timeline;
+    environment.random = random;
+    environment.clock = std::make_shared<SchedulerClock>(env.scheduler);
+    environment.database.log = timeline;
+    environment.database.opener = std::move(opener);
+    environment.database.clock = environment.clock;
+    database = std::make_shared<data::iMessageDatabase>(std::nullopt, environment.database);
+    model = screens::GroupChatDetailViewModel::create(environment, database, chat);
+    timeline->followSteps(*model->loadingViewModel());
+    env.analytics->onCapture = [this](const std::string& name) { timeline->add("event " + name); };
+}
+
+GroupChatDetailFixture::~GroupChatDetailFixture()
+{
+    // Let every waiting task end while what it uses is still here.
+    env.scheduler->runAll();
+    env.analytics->onCapture = nullptr;
+}
+
+void GroupChatDetailFixture::dropTable(const std::string& table)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(chatDb().c_str(), &db) != SQLITE_OK)
+        throw std::runtime_error("cannot open the test database");
+    const std::string sql = "DROP TABLE " + table;
+    const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (result != SQLITE_OK)
+        throw std::runtime_error("cannot drop " + table);
+}
+
+std::vector<std::string> GroupChatDetailFixture::story() const
+{
+    return storyFrom(0);
+}
+
+std::vector<std::string> GroupChatDetailFixture::storyFrom(std::int64_t milliseconds) const
+{
+    std::vector<std::string> kept;
+    for (const std::string& entry : timeline->story()) {
+        const std::size_t space = entry.find(' ');
+        // Nested lines of the statistics queries are indented.
+        const bool nested = entry.compare(space + 1, 1, " ") == 0;
+        if (!nested && std::stoll(entry.substr(0, space)) >= milliseconds)
+            kept.push_back(entry);
+    }
+    return kept;
+}
+
+nlohmann::json GroupChatDetailFixture::lastEvent(const std::string& name) const
+{
+    for (auto event = env.analytics->events.rbegin(); event != env.analytics->events.rend(); ++event) {
+        if (event->name == name) {
+            nlohmann::json properties = event->properties;
+            properties.erase("app_version");
+            properties.erase("app_build");
+            return properties;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace testing_support
