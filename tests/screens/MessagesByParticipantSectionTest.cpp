@@ -1,10 +1,10 @@
+#include "ScopedIcuLocale.h"
 #include "screens/GroupChatOrderings.h"
 #include "screens/MessagesByParticipantSection.h"
 
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
-#include <unicode/locid.h>
 
 #include <optional>
 #include <string>
@@ -14,24 +14,6 @@ using data::ParticipantMessageCount;
 using screens::ParticipantMessageRow;
 
 namespace {
-
-// Pins the default number locale for one test.
-class DefaultLocale {
-public:
-    explicit DefaultLocale(const char* name) : previous_(icu::Locale::getDefault())
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale(name), status);
-    }
-    ~DefaultLocale()
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(previous_, status);
-    }
-
-private:
-    icu::Locale previous_;
-};
 
 ParticipantMessageCount count(std::int64_t handleId, const std::string& address, std::int64_t messages)
 {
@@ -63,7 +45,7 @@ std::ostream& operator<<(std::ostream& os, const Row& row)
 
 TEST(MessagesByParticipantSectionTest, RowsInCountOrderWithBarsAndLinks)
 {
-    DefaultLocale english("en_US");
+    testing_support::ScopedIcuLocale english("en_US");
     const auto me = ParticipantMessageCount{.id = -1, .handle = data::iMessageHandle::me(), .messageCount = 2};
     struct Case {
         std::string name;
