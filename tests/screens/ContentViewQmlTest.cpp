@@ -259,7 +259,7 @@ TEST(ContentViewQmlTest, TheBannerFoldsAwayOnDismissAndGoesAtOnceWhenGranted)
             EXPECT_EQ(strip->implicitHeight(), 0);
             EXPECT_FALSE(strip->isVisible());
         } else {
-            click(visibleText(screen.scene.root(), "✕"));
+            screen.scene.click(screen.scene.findText("✕"));
             screen.scene.settle(176);
             EXPECT_NEAR(strip->height(), strip->implicitHeight(), 1) << "the layout follows the fold";
             EXPECT_GT(strip->height(), 0.35 * fullHeight) << "half way at half time";
