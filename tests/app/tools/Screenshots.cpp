@@ -425,8 +425,8 @@ int main(int argc, char** argv)
             });
             return most == all.end() ? std::nullopt : std::optional<std::size_t>(most - all.begin());
         };
-        shots.participant("20-participant-busiest", contacts.home.path(), "Family 🏡", busiest);
-        shots.participant("21-participant-perfect-scores", contacts.home.path(), "Wedding Planning 💍",
+        shots.participant("30-participant-busiest", contacts.home.path(), "Family 🏡", busiest);
+        shots.participant("31-participant-perfect-scores", contacts.home.path(), "Wedding Planning 💍",
                           firstWhere([](const data::GroupChatStatistics& statistics, const data::TapbackStats& stats) {
                               const auto& perfect = statistics.perfectScoreStats;
                               return perfect && std::any_of(perfect->topMessages.begin(), perfect->topMessages.end(),
@@ -434,12 +434,12 @@ int main(int argc, char** argv)
                                                                 return message.senderHandle.id == stats.participantHandle.id;
                                                             });
                           }));
-        shots.participant("22-participant-no-reactions", contacts.home.path(), "Chess Club ♟️", busiest);
+        shots.participant("32-participant-no-reactions", contacts.home.path(), "Chess Club ♟️", busiest);
     }
     {
         fixtures::TempDir home;
         writeQuietMemberHome(home.path());
-        shots.participant("23-participant-no-messages", home.path(), "Film Society 🎬",
+        shots.participant("33-participant-no-messages", home.path(), "Film Society 🎬",
                           firstWhere([](const data::GroupChatStatistics&, const data::TapbackStats& stats) {
                               return stats.messagesSent == 0;
                           }));
