@@ -4,7 +4,9 @@
 // Beside each, its floor: the same statements with the same bindings run straight through
 // the SQLite C API, stepping every row and reading every column, without records, logging
 // or Contacts. Before measuring, the floor's statements are checked against a trace of what
-// the data layer runs.
+// the data layer runs. The screen cases run the same load through the group chat screen's
+// model, on virtual time (its pauses take no time): the loading steps, the sorted counts,
+// the log lines and the events (to null sinks) on top of the data layer.
 //
 //   StatisticsBench              1,000,000 messages (made under the build folder on first run)
 //   StatisticsBench --small      a 20,000-message database of the same proportions (CI smoke run)
@@ -22,6 +24,9 @@
 #include "data/iMessageDatabase.h"
 #include "fixtures/LargeMessagesDb.h"
 #include "platform/LogSink.h"
+#include "screens/AnalyticsSink.h"
+#include "screens/GroupChatDetailViewModel.h"
+#include "screens/ManualScheduler.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -92,6 +97,44 @@ void ours(std::int64_t chatId, const std::vector<const char*>& pragmas)
     benchmark::DoNotOptimize(database.getMessageCountsByParticipant(chatId));
     const data::GroupChatStatistics statistics = database.getComprehensiveStatistics(chatId);
     benchmark::DoNotOptimize(statistics.totalTapbacks);
+}
+
+// ---- The screen's load: the group chat screen's model from its appearance to its finish,
+// on virtual time, so that only its work counts and not its pauses.
+
+class NullAnalyticsSink final : public screens::AnalyticsSink {
+public:
+    void capture(const std::string&, const nlohmann::json&) override {}
+};
+
+// The chat as the chat list hands it over: its row and members.
+data::iMessageChatWithCount chatShown(std::int64_t chatId)
+{
+    data::iMessageDatabase database(setup().database.path, {.log = std::make_shared<platform::NullLogSink>()});
+    data::iMessageChatWithCount chat;
+    chat.chat.id = chatId;
+    chat.chat.style = 43;
+    chat.participants = database.getChatParticipants(chatId);
+    return chat;
+}
+
+void screenLoad(std::int64_t chatId, const std::vector<const char*>&)
+{
+    static const auto quiet = std::make_shared<platform::NullLogSink>();
+    static const std::map<std::int64_t, data::iMessageChatWithCount> chats = {
+        {setup().bigChat, chatShown(setup().bigChat)}, {setup().smallChat, chatShown(setup().smallChat)}};
+    auto scheduler = std::make_shared<screens::ManualScheduler>();
+    screens::ScreenEnvironment environment;
+    environment.scheduler = scheduler;
+    environment.log = quiet;
+    environment.events = screens::EventReporter(std::make_shared<NullAnalyticsSink>());
+    environment.database.log = quiet;
+    auto database = std::make_shared<data::iMessageDatabase>(setup().database.path, environment.database);
+    auto model = screens::GroupChatDetailViewModel::create(environment, database, chats.at(chatId));
+    model->onAppearAction();
+    scheduler->runAll();
+    if (model->mainContent() != "content")
+        throw std::runtime_error("the screen's load ended in " + model->mainContent().toStdString());
 }
 
 // ---- The floor: the same statements through the C API, every row stepped and every column read.
@@ -203,7 +246,10 @@ std::map<std::string, PairedResult>& pairedResults()
 // Each iteration runs the floor and ours back to back, in alternating order, so that both
 // see the same machine; the medians of the two series and their ratio are the figures.
 // (On a shared machine, timing them in separate blocks mostly measured the neighbours.)
-void registerPair(const std::string& name, std::int64_t chatId, const std::vector<const char*>& pragmas, int pairs)
+using Load = void (*)(std::int64_t chatId, const std::vector<const char*>& pragmas);
+
+void registerPair(const std::string& name, std::int64_t chatId, const std::vector<const char*>& pragmas, int pairs,
+                  Load oursLoad = ours)
 {
     benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
         std::vector<double> floorMs, oursMs;
@@ -216,7 +262,7 @@ void registerPair(const std::string& name, std::int64_t chatId, const std::vecto
             const bool floorFirst = floorMs.size() % 2 == 0;
             if (floorFirst)
                 floorMs.push_back(timed([&] { floor(chatId, pragmas); }));
-            oursMs.push_back(timed([&] { ours(chatId, pragmas); }));
+            oursMs.push_back(timed([&] { oursLoad(chatId, pragmas); }));
             if (!floorFirst)
                 floorMs.push_back(timed([&] { floor(chatId, pragmas); }));
         }
@@ -231,7 +277,7 @@ void registerPair(const std::string& name, std::int64_t chatId, const std::vecto
 void printSummary()
 {
     std::printf("\nGroup chat load: counts by participant + comprehensive statistics (%s database),\n"
-                "medians of paired runs:\n",
+                "through the data layer and (/screen) through the screen's model; medians of paired runs:\n",
                 setup().database.label());
     std::printf("  %-26s %12s %12s %7s\n", "case", "floor ms", "ours ms", "ratio");
     for (const auto& [name, result] : pairedResults()) {
@@ -284,6 +330,8 @@ int main(int argc, char** argv)
     const int smallPairs = setup().database.small ? 5 : 41;
     registerPair("bigChat", setup().bigChat, {}, bigPairs);
     registerPair("smallChat", setup().smallChat, {}, smallPairs);
+    registerPair("bigChat/screen", setup().bigChat, {}, bigPairs, screenLoad);
+    registerPair("smallChat/screen", setup().smallChat, {}, smallPairs, screenLoad);
     if (setup().settings) {
         for (const auto& [name, pragmas] : settingVariants()) {
             registerPair("bigChat+" + name, setup().bigChat, pragmas, bigPairs);
