@@ -2,56 +2,14 @@
 // start of its history.
 #include "data/iMessageRecords.h"
 
-#include <unicode/calendar.h>
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "data/CalendarDates.h"
 
 #include <algorithm>
 #include <iterator>
-#include <memory>
-#include <tuple>
 
 namespace data {
 
 namespace {
-
-// ICU counts milliseconds since the Unix epoch.
-UDate toUDate(Date date)
-{
-    return std::chrono::duration<double, std::milli>(date.time_since_epoch()).count();
-}
-
-// Medium date style, no time, in the user's locale and time zone; a new formatter
-// each time so a changed locale or zone shows on the next read.
-std::string mediumDate(Date date)
-{
-    std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icu::Locale::getDefault()));
-    if (!formatter)
-        return {};
-    icu::UnicodeString text;
-    formatter->format(toUDate(date), text);
-    std::string utf8;
-    text.toUTF8String(utf8);
-    return utf8;
-}
-
-bool sameCalendarDay(Date first, Date second)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(status));
-    if (U_FAILURE(status) || !calendar)
-        return false;
-    auto dayOf = [&](Date date) {
-        calendar->setTime(toUDate(date), status);
-        return std::tuple{calendar->get(UCAL_ERA, status), calendar->get(UCAL_EXTENDED_YEAR, status),
-                          calendar->get(UCAL_DAY_OF_YEAR, status)};
-    };
-    const auto firstDay = dayOf(first);
-    const auto secondDay = dayOf(second);
-    return U_SUCCESS(status) && firstDay == secondDay;
-}
 
 // Contacts names count as named; formatted phone numbers "(555) ..." and bare
 // e-mail-like texts do not.
@@ -93,17 +51,17 @@ std::string iMessageChatWithCount::dateRangeText() const
 {
     if (!oldestMessageDate || !newestMessageDate)
         return "No messages";
-    const std::string oldest = mediumDate(*oldestMessageDate);
+    const std::string oldest = mediumDateText(*oldestMessageDate);
     if (sameCalendarDay(*oldestMessageDate, *newestMessageDate))
         return oldest;
-    return oldest + " - " + mediumDate(*newestMessageDate);
+    return oldest + " - " + mediumDateText(*newestMessageDate);
 }
 
 std::string iMessageChatWithCount::sinceText() const
 {
     if (!oldestMessageDate)
         return "No messages";
-    return "Since " + mediumDate(*oldestMessageDate);
+    return "Since " + mediumDateText(*oldestMessageDate);
 }
 
 } // namespace data

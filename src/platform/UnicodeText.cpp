@@ -99,20 +99,42 @@ std::vector<std::string_view> numberCharacters(std::string_view text)
     return numbers;
 }
 
-std::string lowercased(std::string_view text)
+namespace {
+
+enum class Case { lower, upper };
+
+std::string caseMapped(std::string_view text, const char* localeId, Case target)
 {
     std::string result;
     icu::StringByteSink<std::string> sink(&result, static_cast<int32_t>(text.size()));
     UErrorCode status = U_ZERO_ERROR;
-    icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
-                              status);
+    const icu::StringPiece source(text.data(), static_cast<int32_t>(text.size()));
+    if (target == Case::lower)
+        icu::CaseMap::utf8ToLower(localeId, 0, source, sink, nullptr, status);
+    else
+        icu::CaseMap::utf8ToUpper(localeId, 0, source, sink, nullptr, status);
     if (U_SUCCESS(status))
         return result;
     // ICU copies ill-formed bytes through, so this only guards against a missing data file.
     result.assign(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    const char from = target == Case::lower ? 'A' : 'a';
+    const char to = target == Case::lower ? 'a' : 'A';
+    std::transform(result.begin(), result.end(), result.begin(), [&](char c) {
+        return (c >= from && c <= from + 25) ? static_cast<char>(c - from + to) : c;
+    });
     return result;
+}
+
+} // namespace
+
+std::string lowercased(std::string_view text)
+{
+    return caseMapped(text, "", Case::lower);
+}
+
+std::string uppercased(std::string_view text, const std::string& localeId)
+{
+    return caseMapped(text, localeId.c_str(), Case::upper);
 }
 
 } // namespace platform

@@ -26,4 +26,8 @@ std::vector<std::string_view> numberCharacters(std::string_view text);
 // Locale-independent (root locale) full lower-casing.
 std::string lowercased(std::string_view text);
 
+// Full upper-casing by the rules of an ICU locale id ("" for the root locale): "ß" becomes
+// "SS" everywhere, "i" becomes "İ" in Turkish.
+std::string uppercased(std::string_view text, const std::string& localeId);
+
 } // namespace platform

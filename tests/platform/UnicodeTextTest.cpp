@@ -94,4 +94,24 @@ TEST(UnicodeTextTest, LowerCasingIsLocaleIndependent)
         EXPECT_EQ(platform::lowercased(c.text), c.lower) << c.label;
 }
 
+TEST(UnicodeTextTest, UpperCasingFollowsTheLocale)
+{
+    const struct {
+        const char* label;
+        std::string text;
+        std::string locale;
+        std::string upper;
+    } cases[] = {
+        {"ascii", "Active Period", "en_US", "ACTIVE PERIOD"},
+        {"sharp s expands", "Stra\xC3\x9F" "e", "de_DE", "STRASSE"},
+        {"turkish dotted i", "quietest", "tr_TR", "QU\xC4\xB0" "ETEST"},
+        {"root locale keeps plain I", "quietest", "", "QUIETEST"},
+        {"emoji unchanged", "\xF0\x9F\x8F\x86 most active", "en_US", "\xF0\x9F\x8F\x86 MOST ACTIVE"},
+        {"ill-formed bytes pass through", "a\xFF" "b", "en_US", "A\xFF" "B"},
+        {"empty", "", "en_US", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::uppercased(c.text, c.locale), c.upper) << c.label;
+}
+
 } // namespace
