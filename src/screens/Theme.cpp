@@ -25,6 +25,7 @@ const QHash<QString, QColor>& colors()
         {QStringLiteral("indigo"), QColor(88, 86, 214)},
         {QStringLiteral("red"), QColor(255, 59, 48)},
         {QStringLiteral("pink"), QColor(255, 45, 85)},
+        {QStringLiteral("cyan"), QColor(85, 190, 240)},
         {QStringLiteral("gray"), QColor(142, 142, 147)},
         {QStringLiteral("white"), QColor(255, 255, 255)},
         {QStringLiteral("black"), QColor(0, 0, 0)},

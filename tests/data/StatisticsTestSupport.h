@@ -8,6 +8,7 @@
 #include "data/iMessageDatabase.h"
 
 #include "fixtures/AddressBookBuilder.h"
+#include "fixtures/IcuDefaults.h"
 #include "fixtures/MessagesDbBuilder.h"
 #include "fixtures/TempDir.h"
 #include "platform/Clock.h"
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unicode/timezone.h>
 
 #include <chrono>
 #include <functional>
@@ -365,21 +365,7 @@ private:
     std::unique_ptr<data::ContactsManager::SharedOverride> override_;
 };
 
-// Runs with another default time zone for the date parsing, restored afterwards.
-class TimeZoneOverride {
-public:
-    explicit TimeZoneOverride(const char* id)
-        : previous_(icu::TimeZone::createDefault())
-    {
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(id));
-    }
-    ~TimeZoneOverride() { icu::TimeZone::adoptDefault(previous_.release()); }
-    TimeZoneOverride(const TimeZoneOverride&) = delete;
-    TimeZoneOverride& operator=(const TimeZoneOverride&) = delete;
-
-private:
-    std::unique_ptr<icu::TimeZone> previous_;
-};
+using fixtures::TimeZoneOverride;
 
 class StatisticsTest : public testing::Test {
 protected:
