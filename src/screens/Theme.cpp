@@ -63,6 +63,10 @@ const QHash<QString, TextStyle>& styles()
         {QStringLiteral("heroNumber"), {48, QFont::Bold}},
         {QStringLiteral("statNumber"), {36, QFont::Bold}},
         {QStringLiteral("medal"), {40, QFont::Normal}},
+        {QStringLiteral("summaryTitle"), {28, QFont::Bold}},
+        {QStringLiteral("summaryTotal"), {52, QFont::Bold}},
+        {QStringLiteral("pillNumber"), {24, QFont::Bold}},
+        {QStringLiteral("tileEmoji"), {36, QFont::Normal}},
     };
     return table;
 }

@@ -22,7 +22,8 @@ public:
     Q_INVOKABLE static QColor color(const QString& name, double opacity = 1.0);
     // A named text style ("title", "title2", "title3", "headline", "subheadline",
     // "body", "caption", "caption2"; the recap screens' large "heroTitle", "heroNumber",
-    // "statNumber" and "medal"), optionally at a weight ("bold", "semibold", "medium").
+    // "statNumber", "medal", "summaryTitle", "summaryTotal", "pillNumber" and "tileEmoji"),
+    // optionally at a weight ("bold", "semibold", "medium").
     Q_INVOKABLE static QFont font(const QString& style, const QString& weight = QString());
     // A text style for emoji; every text style draws emoji-capable characters ("❤️",
     // "‼️") from the colour emoji font, so this is the style itself.

@@ -8,7 +8,7 @@
 #include "data/iMessageDatabase.h"
 
 #include "fixtures/AddressBookBuilder.h"
-#include "fixtures/IcuDefaults.h"
+#include "fixtures/TimeZoneOverride.h"
 #include "fixtures/MessagesDbBuilder.h"
 #include "fixtures/TempDir.h"
 #include "platform/Clock.h"

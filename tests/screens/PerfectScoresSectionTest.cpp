@@ -1,8 +1,9 @@
 // The "🎯 Perfect Scores" section's cards and rows, from the loaded statistics.
 #include "QtPrinters.h"
 #include "RecapStatistics.h"
+#include "ScopedIcuLocale.h"
 #include "ScreenTestEnvironment.h"
-#include "fixtures/IcuDefaults.h"
+#include "fixtures/TimeZoneOverride.h"
 #include "screens/PerfectScoresSection.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ protected:
     }
 
     testing_support::ScreenTestEnvironment environment_;
-    fixtures::LocaleOverride locale_{"en_US"};
+    testing_support::ScopedIcuLocale locale_{"en_US"};
 };
 
 TEST_F(PerfectScoresSectionTest, AbsentWithoutPerfectScoreStatistics)
@@ -156,7 +157,7 @@ TEST_F(PerfectScoresSectionTest, MessageDatesUseTheUsersZoneAndLocale)
         fixtures::TimeZoneOverride zone("America/New_York");
         EXPECT_EQ(screens::buildPerfectScoresSection(scores)->messages.at(0).date, "Mar 9, 2024");
     }
-    fixtures::LocaleOverride german("de_DE");
+    testing_support::ScopedIcuLocale german("de_DE");
     EXPECT_EQ(screens::buildPerfectScoresSection(scores)->messages.at(0).date, "10.03.2024");
 }
 

@@ -1,8 +1,8 @@
 // The "Reaction Statistics" section's lists and tiles, from the loaded statistics.
 #include "QtPrinters.h"
 #include "RecapStatistics.h"
+#include "ScopedIcuLocale.h"
 #include "ScreenTestEnvironment.h"
-#include "fixtures/IcuDefaults.h"
 #include "screens/ReactionStatisticsSection.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ protected:
     }
 
     testing_support::ScreenTestEnvironment environment_;
-    fixtures::LocaleOverride locale_{"en_US"};
+    testing_support::ScopedIcuLocale locale_{"en_US"};
 };
 
 TEST_F(ReactionStatisticsSectionTest, FourListsInTheirOrderWithValuesRatiosAndLinks)

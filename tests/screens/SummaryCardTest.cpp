@@ -2,8 +2,9 @@
 // Runs in en_US and UTC unless a case says otherwise.
 #include "QtPrinters.h"
 #include "RecapStatistics.h"
+#include "ScopedIcuLocale.h"
 #include "ScreenTestEnvironment.h"
-#include "fixtures/IcuDefaults.h"
+#include "fixtures/TimeZoneOverride.h"
 #include "screens/SummaryCard.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ protected:
     }
 
     testing_support::ScreenTestEnvironment environment_;
-    fixtures::LocaleOverride locale_{"en_US"};
+    testing_support::ScopedIcuLocale locale_{"en_US"};
 };
 
 TEST_F(SummaryCardTest, DaySpanDaysPillAndDailyRate)
@@ -151,14 +152,14 @@ TEST_F(SummaryCardTest, NumbersAndCapitalsFollowTheLocaleButTheRateKeepsItsPoint
 {
     const auto shown = chat(1234, utcDate(2024, 1, 1), utcDate(2024, 1, 11));
     {
-        fixtures::LocaleOverride german("de_DE");
+        testing_support::ScopedIcuLocale german("de_DE");
         const SummaryCard card = screens::buildSummaryCard(shown, counts(1200), std::nullopt);
         EXPECT_EQ(card.totalMessages, "1.234");
         EXPECT_EQ(card.pills.front().value, "1.200");
         EXPECT_EQ(card.dailyRate, "123.4 messages per day");
     }
     {
-        fixtures::LocaleOverride turkish("tr_TR");
+        testing_support::ScopedIcuLocale turkish("tr_TR");
         GroupChatStatistics statistics = richStatistics();
         const SummaryCard card = screens::buildSummaryCard(shown, counts(3), statistics);
         EXPECT_EQ(card.activePeriodLabel, QString::fromUtf8("ACTİVE PERİOD"));
