@@ -17,14 +17,52 @@ ListView {
     bottomMargin: 8
     model: root.viewModel.chats
 
+    // The keyboard, as a desktop list takes it: the arrows, Home and End choose a row
+    // (the first press of an arrow chooses the first row), Return opens it.
+    focus: true
+    keyNavigationEnabled: false
+    currentIndex: -1
+    Keys.onUpPressed: root.choose(Math.max(root.currentIndex - 1, 0))
+    Keys.onDownPressed: root.choose(root.currentIndex + 1)
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Home) {
+            root.choose(0)
+            event.accepted = true
+        } else if (event.key === Qt.Key_End) {
+            root.choose(root.count - 1)
+            event.accepted = true
+        }
+    }
+    Keys.onReturnPressed: root.openCurrent()
+    Keys.onEnterPressed: root.openCurrent()
+
+    function choose(index) {
+        if (root.count === 0)
+            return
+        root.currentIndex = Math.max(0, Math.min(index, root.count - 1))
+        root.positionViewAtIndex(root.currentIndex, ListView.Contain)
+    }
+
+    function openCurrent() {
+        if (root.currentItem)
+            root.chatChosen(root.currentItem.chat, root.currentItem.title)
+    }
+
     ScrollBar.vertical: ScrollBar {}
 
     delegate: ChatRow {
+        required property int index
         width: root.width
         groupChatGlyph: root.viewModel.labels.groupChatGlyph
         groupChatText: root.viewModel.labels.groupChat
         messagesText: root.viewModel.labels.messages
-        onClicked: root.chatChosen(chat, title)
+        selected: ListView.isCurrentItem
+        focused: ListView.isCurrentItem && root.activeFocus
+        onClicked: {
+            root.currentIndex = index
+            root.forceActiveFocus()
+            root.chatChosen(chat, title)
+        }
         Component.onCompleted: root.viewModel.rowAppeared(chatId)
     }
 

@@ -14,6 +14,9 @@ Item {
     property string groupChatGlyph
     property string groupChatText
     property string messagesText
+    // The row chosen in the list, and whether the list has the keyboard focus.
+    property bool selected: false
+    property bool focused: false
     signal clicked
 
     implicitHeight: row.implicitHeight + 8 + 12
@@ -23,7 +26,11 @@ Item {
         anchors.leftMargin: 10
         anchors.rightMargin: 10
         radius: 6
-        color: mouse.pressed ? Theme.color("blue", 0.15) : (mouse.containsMouse ? Theme.color("black", 0.04) : "transparent")
+        color: mouse.pressed || root.focused ? Theme.color("blue", 0.15)
+                                             : (mouse.containsMouse ? Theme.color("black", 0.04) : "transparent")
+        // The focus ring of the chosen row.
+        border.width: root.focused ? 2 : 0
+        border.color: Theme.color("blue")
     }
 
     RowLayout {

@@ -52,6 +52,8 @@ Item {
 
         ColumnLayout {
             spacing: 0
+            // Back from a chat, the list has the keyboard again.
+            StackView.onActivated: content.forceActiveFocus()
 
             NavigationBar {
                 Layout.fillWidth: true
@@ -67,8 +69,10 @@ Item {
             }
 
             Loader {
+                id: content
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                focus: true
                 sourceComponent: {
                     switch (root.viewModel.mainContent) {
                     case "loading":

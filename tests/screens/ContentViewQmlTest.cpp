@@ -1,6 +1,10 @@
 #include "ChatListFixture.h"
 #include "QmlScene.h"
+#include "fixtures/DemoHome.h"
 #include "screens/ContentViewModel.h"
+
+#include <QKeyEvent>
+#include <QQuickWindow>
 
 #include <QQuickItem>
 #include <sqlite3.h>
@@ -270,6 +274,89 @@ TEST(ContentViewQmlTest, TheBannerFoldsAwayOnDismissAndGoesAtOnceWhenGranted)
         }
         EXPECT_EQ(takeQtWarnings(), QStringList());
     }
+}
+
+void press(QQuickItem* target, Qt::Key key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target->window(), &down);
+    QCoreApplication::sendEvent(target->window(), &up);
+}
+
+// The rows that show the focus ring, by title.
+QStringList focusedRows(QQuickItem* root)
+{
+    QStringList titles;
+    std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+        if (item->property("focused").toBool() && item->property("title").isValid() && item->isVisible())
+            titles << item->property("title").toString();
+        for (QQuickItem* child : item->childItems())
+            visit(child);
+    };
+    visit(root);
+    return titles;
+}
+
+// The arrows walk the demo home's list as a desktop list does, the chosen row shows
+// its focus ring and stays in view, and Return opens it.
+TEST(ContentViewQmlTest, TheKeyboardWalksTheListAndOpensTheChosenChat)
+{
+    ChatListFixture f;
+    fixtures::writeDemoHome(f.env.home.path());
+    f.scriptDraws(2);
+    Screen screen(f);
+    ASSERT_TRUE(screen.loaded);
+    screen.finishLoad();
+    QQuickItem* list = findItem(screen.scene.root(), [](QQuickItem* item) { return item->inherits("QQuickListView"); });
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(f.model->chats().size(), 20u);
+    const auto title = [&](std::size_t row) {
+        return QString::fromStdString(f.model->chats()[row].displayName().value_or("Unnamed Group"));
+    };
+    ASSERT_TRUE(list->hasActiveFocus()) << "the list takes the keyboard when it shows";
+    EXPECT_EQ(focusedRows(screen.scene.root()), QStringList()) << "nothing chosen before a key";
+
+    press(list, Qt::Key_Down);
+    press(list, Qt::Key_Down);
+    press(list, Qt::Key_Down);
+    press(list, Qt::Key_Up);
+    screen.scene.settle(100);
+    EXPECT_EQ(list->property("currentIndex").toInt(), 1);
+    EXPECT_EQ(focusedRows(screen.scene.root()), QStringList{title(1)});
+
+    press(list, Qt::Key_Up);
+    press(list, Qt::Key_Up);
+    screen.scene.settle(100);
+    EXPECT_EQ(list->property("currentIndex").toInt(), 0) << "the first row stops the walk up";
+
+    // Far down the list the chosen row scrolls into view.
+    for (int i = 0; i < 15; ++i)
+        press(list, Qt::Key_Down);
+    screen.scene.settle(100);
+    EXPECT_EQ(list->property("currentIndex").toInt(), 15);
+    EXPECT_EQ(focusedRows(screen.scene.root()), QStringList{title(15)});
+    EXPECT_TRUE(screen.shows(title(15)));
+    EXPECT_FALSE(screen.shows(title(0)));
+
+    press(list, Qt::Key_Home);
+    screen.scene.settle(100);
+    EXPECT_EQ(focusedRows(screen.scene.root()), QStringList{title(0)});
+    EXPECT_TRUE(screen.shows(title(0)));
+
+    press(list, Qt::Key_Down);
+    press(list, Qt::Key_Down);
+    press(list, Qt::Key_Return);
+    screen.scene.settle(1000);
+    EXPECT_TRUE(screen.shows("‹")) << "the chosen chat's page is open";
+    EXPECT_TRUE(screen.shows(title(2)));
+    EXPECT_FALSE(screen.shows(title(1)));
+
+    click(visibleText(screen.scene.root(), "‹"));
+    screen.scene.settle(1000);
+    EXPECT_TRUE(list->hasActiveFocus()) << "back on the list, the keyboard is the list's again";
+    EXPECT_EQ(focusedRows(screen.scene.root()), QStringList{title(2)});
+    EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
 } // namespace
