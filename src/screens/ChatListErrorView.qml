@@ -110,6 +110,8 @@ Item {
 
                         Text {
                             Layout.alignment: Qt.AlignTop
+                            // One column for the numbers, so the steps' texts line up.
+                            Layout.preferredWidth: 14
                             text: modelData.number
                             textFormat: Text.PlainText
                             font: Theme.font("caption", "bold")

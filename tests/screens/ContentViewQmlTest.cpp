@@ -344,6 +344,9 @@ TEST(ContentViewQmlTest, TheKeyboardWalksTheListAndOpensTheChosenChat)
     EXPECT_EQ(focusedRows(screen.scene.root()), QStringList{title(0)});
     EXPECT_TRUE(screen.shows(title(0)));
 
+    // The chat's loading steps draw their phrases.
+    for (int i = 0; i < 3; ++i)
+        f.random->push(0);
     press(list, Qt::Key_Down);
     press(list, Qt::Key_Down);
     press(list, Qt::Key_Return);
@@ -351,8 +354,10 @@ TEST(ContentViewQmlTest, TheKeyboardWalksTheListAndOpensTheChosenChat)
     EXPECT_TRUE(screen.shows("‹")) << "the chosen chat's page is open";
     EXPECT_TRUE(screen.shows(title(2)));
     EXPECT_FALSE(screen.shows(title(1)));
+    f.runToEnd();
+    screen.scene.settle(100);
 
-    click(visibleText(screen.scene.root(), "‹"));
+    screen.scene.click(screen.scene.findText("‹"));
     screen.scene.settle(1000);
     EXPECT_TRUE(list->hasActiveFocus()) << "back on the list, the keyboard is the list's again";
     EXPECT_EQ(focusedRows(screen.scene.root()), QStringList{title(2)});

@@ -1,7 +1,9 @@
 // Renders the window's states offscreen on fixture data and writes one PNG per state
-// into the folder given as the only argument. Fails on any Qt warning.
+// into the folder given as the only argument, at the default and the minimum window
+// size. Fails on any Qt warning and on anything the look audit finds.
 #include "ChatListFixture.h"
 #include "GroupChatsDb.h"
+#include "LookAudit.h"
 #include "QmlScene.h"
 #include "QtTestSetup.h"
 #include "ScreenTestEnvironment.h"
@@ -36,6 +38,7 @@ using testing_support::ScreenTestEnvironment;
 namespace {
 
 const QSize kWindow(app::MurmurexApp::defaultWidth, app::MurmurexApp::defaultHeight);
+const QSize kMinimumWindow(app::MurmurexApp::minimumWidth, app::MurmurexApp::minimumHeight);
 
 class Harness {
 public:
@@ -207,11 +210,27 @@ public:
     int result() const { return failures_ == 0 ? 0 : 1; }
 
 private:
+    // Saves the state as it shows, audited for its look; a state shown in a window of
+    // the default size is shot again in the smallest window.
     void save(QmlScene& scene, const QString& name)
+    {
+        saveAsShown(scene, name);
+        QQuickWindow* window = scene.root()->window();
+        if (window->size() != kWindow)
+            return;
+        window->resize(kMinimumWindow);
+        scene.settle(500);
+        saveAsShown(scene, name + QStringLiteral("-minimum"));
+    }
+
+    void saveAsShown(QmlScene& scene, const QString& name)
     {
         const QStringList warnings = testing_support::takeQtWarnings();
         if (!warnings.isEmpty())
             fail(name, qPrintable(warnings.join(QStringLiteral("; "))));
+        const testing_support::LookFindings look = testing_support::auditLook(scene.root());
+        if (!look.clean())
+            fail(name, qPrintable(look.describe()));
         const QString path = QDir(folder_).filePath(name + QStringLiteral(".png"));
         if (!scene.save(path))
             fail(name, "cannot be written");

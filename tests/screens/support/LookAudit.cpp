@@ -52,8 +52,11 @@ QColor over(const QColor& top, double opacity, const QColor& bottom)
                             static_cast<float>(mix(top.blueF(), bottom.blueF())));
 }
 
+// A lone symbol or emoji is a graphic; a lone letter or digit ("1" in a circle) is text.
 bool isOneSymbol(const QString& text)
 {
+    if (text.isEmpty() || QChar::isLetterOrNumber(text.toUcs4().value(0)))
+        return false;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     int count = 0;
     while (graphemes.toNextBoundary() != -1)
