@@ -35,6 +35,7 @@ Item {
         spacing: 20
 
         Text {
+            objectName: "participantName"
             Layout.fillWidth: true
             Layout.topMargin: 8
             text: root.overview.name

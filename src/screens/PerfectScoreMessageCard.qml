@@ -35,6 +35,7 @@ Rectangle {
             }
 
             Text {
+                objectName: "perfectScoreText"
                 visible: root.card.hasText
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop

@@ -2,6 +2,8 @@
 #include "ScopedIcuLocale.h"
 #include "screens/ParticipantDetailViewModel.h"
 
+#include <QQuickItem>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +24,18 @@ data::TapbackStats member(std::int64_t id, std::string address, std::int64_t mes
     stats.messagesSent = messages;
     stats.tapbacksReceived = received;
     return stats;
+}
+
+// Items made by a Repeater are not QObject children, so search the visual tree.
+QQuickItem* itemNamed(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 // The page's texts, top to bottom, once it has loaded and settled.
@@ -92,6 +106,35 @@ TEST_F(ParticipantDetailViewQmlTest, SomeoneWithoutMessagesOrPerfectScores)
     EXPECT_EQ(texts.last(), "No reactions sent");
     for (const char* absent : {"Average Reactions Per Message", "Avg Reactions Per Message", "Perfect Score Messages", "Ben's"})
         EXPECT_FALSE(texts.contains(absent)) << absent;
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+TEST_F(ParticipantDetailViewQmlTest, LongTextsAreCut)
+{
+    const std::string word(30, 'n');
+    const auto named = member(1, word + " " + word + " " + word + " " + word + " " + word + "@example.com", 1, 1);
+    data::PerfectScoreMessage perfect;
+    perfect.senderHandle.id = 1;
+    QString story;
+    for (int i = 0; i < 200; ++i)
+        story += QStringLiteral("word ");
+    perfect.messageText = story.toStdString();
+    screens::ParticipantDetailViewModel model(named, QStringLiteral("Book Club"), 1, {perfect}, {named});
+    QmlScene scene;
+    ASSERT_TRUE(scene.load(QStringLiteral("ParticipantDetailView"),
+                           {{QStringLiteral("viewModel"), QVariant::fromValue(&model)}}, QSize(600, 2000)));
+    scene.settle();
+
+    const struct {
+        const char* item;
+        int lines;
+    } cases[] = {{"participantName", 2}, {"perfectScoreText", 3}};
+    for (const auto& c : cases) {
+        const QQuickItem* text = itemNamed(scene.root(), QString::fromUtf8(c.item));
+        ASSERT_NE(text, nullptr) << c.item;
+        EXPECT_EQ(text->property("lineCount").toInt(), c.lines) << c.item;
+        EXPECT_TRUE(text->property("truncated").toBool()) << c.item;
+    }
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
