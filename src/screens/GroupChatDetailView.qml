@@ -110,7 +110,7 @@ ColumnLayout {
                     Layout.alignment: Qt.AlignHCenter
                     text: root.viewModel.labels.errorGlyph
                     textFormat: Text.PlainText
-                    font: Theme.systemFont(50)
+                    font: Theme.symbolFont(50)
                     color: Theme.color("orange")
                 }
 

@@ -210,14 +210,12 @@ public:
     int result() const { return failures_ == 0 ? 0 : 1; }
 
 private:
-    // Saves the state as it shows, audited for its look; a state shown in a window of
-    // the default size is shot again in the smallest window.
+    // Saves the state as it shows, audited for its look, then again in the smallest
+    // window (a whole page shows its top there).
     void save(QmlScene& scene, const QString& name)
     {
         saveAsShown(scene, name);
         QQuickWindow* window = scene.root()->window();
-        if (window->size() != kWindow)
-            return;
         window->resize(kMinimumWindow);
         scene.settle(500);
         saveAsShown(scene, name + QStringLiteral("-minimum"));
