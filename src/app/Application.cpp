@@ -11,7 +11,6 @@
 #include "beacon/DI.h"
 #include "platform/HomeFolder.h"
 #include "platform/NotificationCenter.h"
-#include "screens/ExecutorUiScheduler.h"
 #include "screens/Theme.h"
 
 #include <QGuiApplication>
@@ -37,11 +36,10 @@ Application::Application(int& argc, char** argv)
     executor_ = std::make_shared<QtMainExecutor>();
     beacon::DI::main().setMainExecutor(executor_);
     beacon::DI::main().setKeyWindowScreen(std::make_shared<QtKeyWindowScreen>());
-    auto scheduler = std::make_shared<screens::ExecutorUiScheduler>(executor_);
-    contacts_ = installContactsManager(scheduler);
+    contacts_ = installContactsManager(executor_);
 
     screens::ScreenEnvironment environment;
-    environment.scheduler = scheduler;
+    environment.scheduler = executor_;
     environment.systemSettings = std::make_shared<DesktopSystemSettings>(platform::homeFolder());
     app_ = std::make_unique<MurmurexApp>(std::move(environment));
     delegate_ = std::make_unique<AppDelegate>(buildInfo().analyticsKey, buildInfo().analyticsHost,

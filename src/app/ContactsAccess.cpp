@@ -6,8 +6,7 @@ data::ContactsManager::AccessRequester laterTurnAccessRequester(std::shared_ptr<
                                                                 std::shared_ptr<platform::ContactsStore> store)
 {
     return [scheduler = std::move(scheduler), store = std::move(store)](data::ContactsManager::AccessCompletion done) {
-        scheduler->schedule(std::chrono::milliseconds(0),
-                            [store, done = std::move(done)] { done({.granted = store->requestAccess()}); });
+        scheduler->post([store, done = std::move(done)] { done({.granted = store->requestAccess()}); });
     };
 }
 

@@ -51,35 +51,51 @@ std::size_t ManualMainExecutor::drain(std::size_t limit)
     return ran;
 }
 
+void ManualMainExecutor::moveTo(std::chrono::milliseconds to)
+{
+    std::chrono::milliseconds step;
+    {
+        std::lock_guard lock(mutex_);
+        step = std::max(to - now_, std::chrono::milliseconds(0));
+        now_ += step;
+    }
+    if (clock_)
+        clock_->advance(step);
+}
+
 std::size_t ManualMainExecutor::advance(std::chrono::milliseconds by)
 {
     std::size_t ran = drain();
-    std::chrono::milliseconds target;
-    {
-        std::lock_guard lock(mutex_);
-        target = now_ + by;
-    }
+    const std::chrono::milliseconds target = now() + by;
     for (;;) {
-        std::chrono::milliseconds step;
+        std::chrono::milliseconds due;
         {
             std::lock_guard lock(mutex_);
             if (tasks_.empty() || tasks_.begin()->first.first > target)
                 break;
-            step = tasks_.begin()->first.first - now_;
-            now_ = tasks_.begin()->first.first;
+            due = tasks_.begin()->first.first;
         }
-        if (clock_)
-            clock_->advance(step);
+        moveTo(due);
         ran += drain();
     }
-    std::chrono::milliseconds rest;
-    {
-        std::lock_guard lock(mutex_);
-        rest = target - now_;
-        now_ = target;
+    moveTo(target);
+    return ran;
+}
+
+std::size_t ManualMainExecutor::runAll(std::size_t limit)
+{
+    std::size_t ran = 0;
+    while (ran < limit) {
+        std::chrono::milliseconds due;
+        {
+            std::lock_guard lock(mutex_);
+            if (tasks_.empty())
+                break;
+            due = tasks_.begin()->first.first;
+        }
+        moveTo(due);
+        ran += drain(limit - ran);
     }
-    if (clock_)
-        clock_->advance(rest);
     return ran;
 }
 
@@ -89,7 +105,7 @@ std::size_t ManualMainExecutor::pendingCount() const
     return tasks_.size();
 }
 
-std::chrono::milliseconds ManualMainExecutor::elapsed() const
+std::chrono::milliseconds ManualMainExecutor::now() const
 {
     std::lock_guard lock(mutex_);
     return now_;

@@ -1,18 +1,12 @@
 #pragma once
 
-#include <chrono>
-#include <functional>
+#include "platform/MainExecutor.h"
 
 namespace screens {
 
-// Where UI work waits for its turn: the event loop in the app, virtual time in tests.
-class UiScheduler {
-public:
-    virtual ~UiScheduler() = default;
-    // Runs work on the UI thread once delay has passed; a zero delay means the next
-    // event-loop turn, never inline. Safe to call from any thread.
-    // Work that can no longer run (the scheduler goes away first) is destroyed unrun.
-    virtual void schedule(std::chrono::milliseconds delay, std::function<void()> work) = 0;
-};
+// Where UI work waits for its turn: the app's one main loop, which the analytics client
+// shares (virtual time in tests). A task posted with no delay runs on the next turn,
+// never inline; work that can no longer run (the loop goes away first) is destroyed unrun.
+using UiScheduler = platform::MainExecutor;
 
 } // namespace screens

@@ -134,10 +134,15 @@ void suspendWith(UiTask::Handle handle, Arm arm)
     }
 }
 
+// Resumes on a later turn of the task's scheduler, once delay has passed.
 inline void resumeLater(UiTask::Handle handle, std::chrono::milliseconds delay)
 {
     suspendWith(handle, [handle, delay](const std::shared_ptr<Resumption>& resumption) {
-        handle.promise().context.scheduler->schedule(delay, [resumption] { resumption->resume(); });
+        UiScheduler& scheduler = *handle.promise().context.scheduler;
+        if (delay > std::chrono::milliseconds(0))
+            scheduler.postAfter(delay, [resumption] { resumption->resume(); });
+        else
+            scheduler.post([resumption] { resumption->resume(); });
     });
 }
 
@@ -191,7 +196,7 @@ auto completion(Start start)
                 std::shared_ptr<UiScheduler> scheduler = handle.promise().context.scheduler;
                 start([state = state, resumption, scheduler](T value) mutable {
                     state->value = std::move(value);
-                    scheduler->schedule(std::chrono::milliseconds(0), [resumption] { resumption->resume(); });
+                    scheduler->post([resumption] { resumption->resume(); });
                 });
             });
         }

@@ -1,5 +1,4 @@
 #include "app/QtMainExecutor.h"
-#include "screens/ExecutorUiScheduler.h"
 #include "screens/UiTask.h"
 
 #include <QCoreApplication>
@@ -68,7 +67,7 @@ screens::UiTask pacedSteps(screens::UiTaskContext, std::shared_ptr<std::vector<i
 
 TEST(QtMainExecutorTest, DrivesUiTasksOnTheEventLoop)
 {
-    auto scheduler = std::make_shared<screens::ExecutorUiScheduler>(std::make_shared<app::QtMainExecutor>());
+    auto scheduler = std::make_shared<app::QtMainExecutor>();
     auto steps = std::make_shared<std::vector<int>>();
     pacedSteps({.scheduler = scheduler, .name = "pacedSteps"}, steps);
     EXPECT_TRUE(steps->empty());

@@ -30,7 +30,7 @@ TEST(ManualMainExecutor, DelayedTasksFallDueWithVirtualTimeInTimeOrder)
     ManualMainExecutor executor(clock);
     std::vector<std::pair<std::string, std::chrono::milliseconds>> seen;
     auto record = [&](std::string name) {
-        return [&, name] { seen.emplace_back(name, executor.elapsed()); };
+        return [&, name] { seen.emplace_back(name, executor.now()); };
     };
     executor.postAfter(300ms, record("c"));
     executor.postAfter(100ms, record("a"));
@@ -44,12 +44,31 @@ TEST(ManualMainExecutor, DelayedTasksFallDueWithVirtualTimeInTimeOrder)
     EXPECT_EQ(clock->now() - start, 300ms);
 }
 
+TEST(ManualMainExecutor, RunAllMovesTimeToEachTaskUntilNothingIsLeft)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    const auto start = clock->now();
+    ManualMainExecutor executor(clock);
+    std::vector<std::chrono::milliseconds> seen;
+    executor.postAfter(500ms, [&] {
+        seen.push_back(executor.now());
+        executor.postAfter(200ms, [&] { seen.push_back(executor.now()); });
+        executor.post([&] { seen.push_back(executor.now()); });
+    });
+    EXPECT_EQ(executor.runAll(), 3u);
+    EXPECT_EQ(seen, (std::vector<std::chrono::milliseconds>{500ms, 500ms, 700ms}));
+    EXPECT_TRUE(executor.idle());
+    EXPECT_EQ(clock->now() - start, 700ms);
+}
+
 TEST(ManualMainExecutor, DrainStopsAtItsLimit)
 {
     ManualMainExecutor executor;
     std::function<void()> again = [&] { executor.post(again); };
     executor.post(again);
     EXPECT_EQ(executor.drain(10), 10u);
+    EXPECT_EQ(executor.pendingCount(), 1u);
+    EXPECT_EQ(executor.runAll(10), 10u);
     EXPECT_EQ(executor.pendingCount(), 1u);
 }
 

@@ -67,7 +67,7 @@ TEST(ContentViewQmlTest, LoadsOnAppearanceAndShowsTheRows)
     f.scriptDraws(1);
     Screen screen(f);
     ASSERT_TRUE(screen.loaded);
-    f.env.scheduler->runDue();
+    f.env.scheduler->drain();
     screen.scene.settle(100);
     EXPECT_TRUE(f.model->isLoading()) << "the appearance starts the load";
     EXPECT_TRUE(screen.shows("Group Chats"));

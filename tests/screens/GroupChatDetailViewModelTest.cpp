@@ -208,7 +208,7 @@ TEST(GroupChatDetailViewModelTest, ChatWithoutNameOrMembersUsesEachFallback)
     EXPECT_EQ(f.model->title(), "Group Chat");
     f.model->onAppearAction();
     EXPECT_TRUE(f.timeline->hasLine("\n🚀 [Detail] Loading stats for chat: Unknown"));
-    f.env.scheduler->runDue();
+    f.env.scheduler->drain();
     EXPECT_EQ(f.model->loadingViewModel()->currentOperation(), "Opening this chat...");
     f.runToEnd();
     EXPECT_EQ(f.model->mainContent(), "content");

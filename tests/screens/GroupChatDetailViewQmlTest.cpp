@@ -34,7 +34,7 @@ TEST(GroupChatDetailViewQmlTest, LoadingThenTheParticipantsSection)
     Page page(f);
     ASSERT_TRUE(page.loaded);
     f.model->onAppearAction();
-    f.env.scheduler->runDue();
+    f.env.scheduler->drain();
     page.scene.settle(100);
     EXPECT_EQ(page.scene.visibleTexts().mid(0, 4), (QStringList{"‹", "Friends", "Friends", "Opening Friends..."}));
     EXPECT_TRUE(page.shows("Connecting to database"));

@@ -1,5 +1,5 @@
 #include "platform/LogSink.h"
-#include "screens/ManualScheduler.h"
+#include "platform/ManualMainExecutor.h"
 #include "screens/UiTask.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 using namespace std::chrono_literals;
 using screens::LoadGenerations;
 using screens::LoadToken;
-using screens::ManualScheduler;
+using platform::ManualMainExecutor;
 using screens::UiScheduler;
 using screens::UiTask;
 using screens::UiTaskContext;
@@ -42,19 +42,21 @@ UiTask pacedLoad(UiTaskContext, std::shared_ptr<Model> model)
 // Drops every piece of work unrun, as an event loop that is going away does.
 class DroppingScheduler final : public UiScheduler {
 public:
-    void schedule(std::chrono::milliseconds, std::function<void()> work) override { ++dropped; (void)work; }
+    void post(Task) override { ++dropped; }
+    void postAfter(std::chrono::milliseconds, Task) override { ++dropped; }
+    bool isMainThread() const override { return true; }
     int dropped = 0;
 };
 
 TEST(UiTaskTest, BodyStartsOnTheNextTurnAndPausesInVirtualTime)
 {
-    auto scheduler = std::make_shared<ManualScheduler>();
+    auto scheduler = std::make_shared<ManualMainExecutor>();
     auto model = std::make_shared<Model>();
 
     pacedLoad(on(scheduler), model);
     EXPECT_TRUE(model->steps.empty()) << "the body must not run inside the call";
 
-    scheduler->runDue();
+    scheduler->drain();
     EXPECT_EQ(model->steps, (std::vector<std::string>{"start"}));
 
     scheduler->advance(299ms);
@@ -70,7 +72,7 @@ TEST(UiTaskTest, BodyStartsOnTheNextTurnAndPausesInVirtualTime)
 
 TEST(UiTaskTest, TaskKeepsItsModelAliveUntilTheBodyEnds)
 {
-    auto scheduler = std::make_shared<ManualScheduler>();
+    auto scheduler = std::make_shared<ManualMainExecutor>();
     auto model = std::make_shared<Model>();
     std::weak_ptr<Model> watch = model;
 
@@ -104,7 +106,7 @@ UiTask twoTasksInterleave(UiTaskContext, std::shared_ptr<std::vector<int>> log, 
 
 TEST(UiTaskTest, TasksInterleaveByDueTimeThenByOrder)
 {
-    auto scheduler = std::make_shared<ManualScheduler>();
+    auto scheduler = std::make_shared<ManualMainExecutor>();
     auto log = std::make_shared<std::vector<int>>();
     twoTasksInterleave(on(scheduler), log, 1, 200ms);
     twoTasksInterleave(on(scheduler), log, 2, 100ms);
@@ -122,11 +124,11 @@ UiTask awaitAnswer(UiTaskContext, std::function<void(std::function<void(bool)>)>
 
 TEST(UiTaskTest, CompletionResumesOnALaterTurnEvenWhenAnsweredAtOnce)
 {
-    auto scheduler = std::make_shared<ManualScheduler>();
+    auto scheduler = std::make_shared<ManualMainExecutor>();
     auto log = std::make_shared<std::vector<std::string>>();
     awaitAnswer(on(scheduler), [](std::function<void(bool)> done) { done(true); }, log);
 
-    scheduler->runDue();
+    scheduler->drain();
     EXPECT_EQ(*log, (std::vector<std::string>{"asking", "yes"}));
 
     std::function<void(bool)> pending;
@@ -135,7 +137,7 @@ TEST(UiTaskTest, CompletionResumesOnALaterTurnEvenWhenAnsweredAtOnce)
     EXPECT_EQ(log->back(), "asking");
     pending(false);
     EXPECT_EQ(log->back(), "asking") << "the answer is taken on the scheduler's turn";
-    scheduler->runDue();
+    scheduler->drain();
     EXPECT_EQ(log->back(), "no");
 }
 
@@ -164,7 +166,7 @@ TEST(UiTaskTest, ATaskWhoseLoadWentStaleEndsAtItsNextSuspension)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto scheduler = std::make_shared<ManualScheduler>();
+        auto scheduler = std::make_shared<ManualMainExecutor>();
         LoadGenerations loads;
         auto model = std::make_shared<Model>();
         std::function<void(bool)> answer;
@@ -176,7 +178,7 @@ TEST(UiTaskTest, ATaskWhoseLoadWentStaleEndsAtItsNextSuspension)
         pacedAnswer(on(scheduler, loads.begin()), model,
                     [&answer](std::function<void(bool)> done) { answer = std::move(done); });
         restartAt(0);
-        scheduler->runDue();
+        scheduler->drain();
         restartAt(1);
         scheduler->advance(300ms);
         restartAt(2);
@@ -234,7 +236,7 @@ TEST(UiTaskTest, AnEscapingExceptionIsLoggedAndRoutedToTheFailurePath)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto scheduler = std::make_shared<ManualScheduler>();
+        auto scheduler = std::make_shared<ManualMainExecutor>();
         FailureRecord record;
         auto held = std::make_shared<int>(0);
         throwsAfterAPause(record.context(scheduler, "loadStatistics"), held, c.fail);
@@ -248,7 +250,7 @@ TEST(UiTaskTest, AnEscapingExceptionIsLoggedAndRoutedToTheFailurePath)
 
 TEST(UiTaskTest, AFailureOfAStaleLoadIsLoggedButNotRouted)
 {
-    auto scheduler = std::make_shared<ManualScheduler>();
+    auto scheduler = std::make_shared<ManualMainExecutor>();
     FailureRecord record;
     LoadGenerations loads;
     // The step that throws has just started a newer load itself, as a reload button would.
@@ -265,7 +267,7 @@ TEST(UiTaskTest, AnOperationThatCannotStartFailsTheAwaitingTask)
 {
     for (const bool keepsTheCallback : {false, true}) {
         SCOPED_TRACE(keepsTheCallback ? "the callback was kept" : "the callback was dropped");
-        auto scheduler = std::make_shared<ManualScheduler>();
+        auto scheduler = std::make_shared<ManualMainExecutor>();
         FailureRecord record;
         auto log = std::make_shared<std::vector<std::string>>();
         std::function<void(bool)> kept;

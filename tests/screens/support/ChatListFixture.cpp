@@ -1,6 +1,5 @@
 #include "ChatListFixture.h"
 
-#include "SchedulerClock.h"
 #include "fixtures/AddressBookBuilder.h"
 
 #include <algorithm>
@@ -10,7 +9,7 @@ namespace testing_support {
 
 using namespace std::chrono_literals;
 
-Timeline::Timeline(std::shared_ptr<screens::ManualScheduler> scheduler) : scheduler_(std::move(scheduler)) {}
+Timeline::Timeline(std::shared_ptr<platform::ManualMainExecutor> scheduler) : scheduler_(std::move(scheduler)) {}
 
 void Timeline::writeLine(std::string_view line)
 {
@@ -79,7 +78,7 @@ ChatListFixture::ChatListFixture(ContactsSetup contactsSetup, std::shared_ptr<pl
                 return;
             }
             // The prompt answers on a later turn.
-            env.scheduler->schedule(0ms, [this, done = std::move(done)] {
+            env.scheduler->post([this, done = std::move(done)] {
                 if (answer == ContactsAnswer::fails)
                     done({.granted = false, .error = "The operation couldn't be completed."});
                 else
@@ -91,7 +90,7 @@ ChatListFixture::ChatListFixture(ContactsSetup contactsSetup, std::shared_ptr<pl
     screens::ScreenEnvironment environment = env.environment();
     environment.log = timeline;
     environment.random = random;
-    environment.clock = std::make_shared<SchedulerClock>(env.scheduler);
+    environment.clock = env.clock;
     environment.database.log = timeline;
     environment.database.opener = std::move(opener);
     environment.database.clock = environment.clock;

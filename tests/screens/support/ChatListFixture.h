@@ -24,7 +24,7 @@ namespace testing_support {
 // of the loading screen, each stamped with the virtual time it happened at.
 class Timeline final : public platform::LogSink {
 public:
-    explicit Timeline(std::shared_ptr<screens::ManualScheduler> scheduler);
+    explicit Timeline(std::shared_ptr<platform::ManualMainExecutor> scheduler);
 
     void writeLine(std::string_view line) override;
     void add(const std::string& entry);
@@ -40,7 +40,7 @@ public:
     std::vector<std::string> entries;
 
 private:
-    std::shared_ptr<screens::ManualScheduler> scheduler_;
+    std::shared_ptr<platform::ManualMainExecutor> scheduler_;
     QUuid lastStep_;
 };
 

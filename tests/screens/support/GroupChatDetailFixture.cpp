@@ -1,6 +1,5 @@
 #include "GroupChatDetailFixture.h"
 
-#include "SchedulerClock.h"
 #include "fixtures/MessagesDbBuilder.h"
 
 #include <sqlite3.h>
@@ -64,7 +63,7 @@ GroupChatDetailFixture::GroupChatDetailFixture(DetailChatSpec spec, std::shared_
     screens::ScreenEnvironment environment = env.environment();
     environment.log = timeline;
     environment.random = random;
-    environment.clock = std::make_shared<SchedulerClock>(env.scheduler);
+    environment.clock = env.clock;
     environment.database.log = timeline;
     environment.database.opener = std::move(opener);
     environment.database.clock = environment.clock;

@@ -31,7 +31,7 @@ ScreenTestEnvironment::ScreenTestEnvironment(ContactsSetup contactsSetup)
     // The system prompt answers on a later turn.
     contacts = std::make_shared<data::ContactsManager>(
         contactsStore, log, [this](data::ContactsManager::AccessCompletion done) {
-            scheduler->schedule(std::chrono::milliseconds(0), [this, done = std::move(done)] {
+            scheduler->post([this, done = std::move(done)] {
                 if (contactsRequestsFail_)
                     done({.granted = false, .error = "The operation couldn't be completed."});
                 else

@@ -2,12 +2,13 @@
 
 #include "data/ContactsManager.h"
 #include "fixtures/TempDir.h"
+#include "platform/Clock.h"
 #include "platform/ContactsStore.h"
 #include "platform/LogSink.h"
+#include "platform/ManualMainExecutor.h"
 #include "platform/SqliteOpener.h"
 #include "platform/SystemSettings.h"
 #include "screens/AnalyticsSink.h"
-#include "screens/ManualScheduler.h"
 #include "screens/ScreenEnvironment.h"
 
 #include <nlohmann/json.hpp>
@@ -71,7 +72,9 @@ public:
     void failContactsRequests() { contactsRequestsFail_ = true; }
 
     fixtures::TempDir home;
-    std::shared_ptr<screens::ManualScheduler> scheduler = std::make_shared<screens::ManualScheduler>();
+    // Moves with the scheduler's virtual time, for screens that time their own steps.
+    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
+    std::shared_ptr<platform::ManualMainExecutor> scheduler = std::make_shared<platform::ManualMainExecutor>(clock);
     std::shared_ptr<platform::CapturingLogSink> log = std::make_shared<platform::CapturingLogSink>();
     std::shared_ptr<RecordingAnalyticsSink> analytics = std::make_shared<RecordingAnalyticsSink>();
     std::shared_ptr<RecordingSystemSettings> systemSettings = std::make_shared<RecordingSystemSettings>();
