@@ -24,9 +24,9 @@
 #include "data/iMessageDatabase.h"
 #include "fixtures/LargeMessagesDb.h"
 #include "platform/LogSink.h"
+#include "platform/ManualMainExecutor.h"
 #include "screens/AnalyticsSink.h"
 #include "screens/GroupChatDetailViewModel.h"
-#include "screens/ManualScheduler.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -123,7 +123,7 @@ void screenLoad(std::int64_t chatId, const std::vector<const char*>&)
     static const auto quiet = std::make_shared<platform::NullLogSink>();
     static const std::map<std::int64_t, data::iMessageChatWithCount> chats = {
         {setup().bigChat, chatShown(setup().bigChat)}, {setup().smallChat, chatShown(setup().smallChat)}};
-    auto scheduler = std::make_shared<screens::ManualScheduler>();
+    auto scheduler = std::make_shared<platform::ManualMainExecutor>();
     screens::ScreenEnvironment environment;
     environment.scheduler = scheduler;
     environment.log = quiet;
