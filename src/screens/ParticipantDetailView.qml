@@ -11,10 +11,13 @@ ColumnLayout {
     required property var viewModel
     property string backGlyph
     signal back
+    // The height that shows the whole page without scrolling.
+    readonly property real fullHeight: bar.implicitHeight + page.contentHeight
 
     spacing: 0
 
     NavigationBar {
+        id: bar
         Layout.fillWidth: true
         title: root.viewModel.navigationTitle
         backGlyph: root.backGlyph
@@ -28,7 +31,6 @@ ColumnLayout {
 
         Flickable {
             id: page
-            objectName: "participantPage"
             anchors.fill: parent
             clip: true
             boundsBehavior: Flickable.StopAtBounds

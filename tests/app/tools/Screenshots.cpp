@@ -113,8 +113,8 @@ public:
     }
 
     // One participant's screen, built as the chat's screen builds it from the chat's
-    // statistics, saved as the whole page scrolled out to its full height. pick() chooses
-    // the participant among the chat's statistics.
+    // statistics, saved as the whole page and in the smallest window. pick() chooses the
+    // participant among the chat's statistics.
     using ParticipantPick = std::function<std::optional<std::size_t>(const data::GroupChatStatistics&)>;
     void participant(const QString& name, const std::filesystem::path& home, const std::string& chatName,
                      const ParticipantPick& pick)
@@ -151,15 +151,7 @@ public:
             return;
         }
         scene.settle(100);
-        const auto* page = scene.root()->findChild<QQuickItem*>(QStringLiteral("participantPage"));
-        if (!page) {
-            fail(name, "has no page to scroll");
-            return;
-        }
-        const qreal pageHeight = page->property("contentHeight").toReal();
-        const int chrome = static_cast<int>(scene.root()->height() - page->height());
-        scene.root()->window()->resize(kWindow.width(), chrome + static_cast<int>(std::ceil(pageHeight)));
-        scene.settle(500);
+        showWholePage(scene);
         save(scene, name);
     }
 
@@ -198,18 +190,24 @@ public:
         else
             env.scheduler->runAll();
         scene.settle(1000);
-        if (wholePage) {
-            const qreal pageHeight = scene.root()->property("fullHeight").toReal();
-            scene.root()->window()->resize(kWindow.width(),
-                                           std::max(kWindow.height(), static_cast<int>(std::ceil(pageHeight))));
-            scene.settle(500);
-        }
+        if (wholePage)
+            showWholePage(scene);
         save(scene, name);
     }
 
     int result() const { return failures_ == 0 ? 0 : 1; }
 
 private:
+    // Makes the window as tall as the screen's whole page (its fullHeight), so nothing
+    // is scrolled away.
+    static void showWholePage(QmlScene& scene)
+    {
+        const qreal pageHeight = scene.root()->property("fullHeight").toReal();
+        scene.root()->window()->resize(kWindow.width(),
+                                       std::max(kWindow.height(), static_cast<int>(std::ceil(pageHeight))));
+        scene.settle(500);
+    }
+
     // Saves the state as it shows, audited for its look, then again in the smallest
     // window (a whole page shows its top there).
     void save(QmlScene& scene, const QString& name)
