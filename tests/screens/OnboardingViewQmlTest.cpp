@@ -2,6 +2,8 @@
 #include "ScreenTestEnvironment.h"
 #include "screens/OnboardingViewModel.h"
 
+#include <QQuickItem>
+
 #include <gtest/gtest.h>
 
 using testing_support::ContactsSetup;
@@ -100,6 +102,33 @@ TEST(OnboardingViewQmlTest, TheContactsPageShowsOneOfItsThreeSections)
                                      c.section + QStringList{"Back", c.primary};
         EXPECT_EQ(texts, expected);
     }
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+// The hint after a failed check appears in room kept for it: nothing on the page moves,
+// so the button just pressed stays under the pointer.
+TEST(OnboardingViewQmlTest, TheNotDetectedHintAppearsWithoutMovingTheButtons)
+{
+    OnboardingScene s;
+    ASSERT_TRUE(s.loaded);
+    s.model->nextStep();
+    s.model->nextStep();
+    s.show();
+    const auto sceneY = [&](const char* text) {
+        QQuickItem* item = s.scene.findText(QString::fromUtf8(text));
+        return item ? item->mapToScene(QPointF(0, 0)).y() : -1.0;
+    };
+    const double checkButton = sceneY("I've already granted access");
+    const double settingsButton = sceneY("Open System Settings");
+    const double back = sceneY("Back");
+    ASSERT_GT(checkButton, 0);
+
+    s.model->checkPermission();
+    ASSERT_TRUE(s.show().contains("Permission not detected. Try toggling it OFF and ON again in System Settings, or "
+                                  "use the '+' button to add the app manually."));
+    EXPECT_EQ(sceneY("I've already granted access"), checkButton);
+    EXPECT_EQ(sceneY("Open System Settings"), settingsButton);
+    EXPECT_EQ(sceneY("Back"), back);
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
