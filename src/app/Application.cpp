@@ -8,6 +8,7 @@
 #include "app/DesktopSystemSettings.h"
 #include "app/MurmurexApp.h"
 #include "app/QtMainExecutor.h"
+#include "app/QuitSignals.h"
 #include "beacon/DI.h"
 #include "platform/HomeFolder.h"
 #include "platform/NotificationCenter.h"
@@ -55,11 +56,14 @@ Application::Application(int& argc, char** argv)
     window_->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Murmurex/Screens/RootView.qml")));
     notifications_ = std::make_unique<ApplicationNotificationBridge>(platform::NotificationCenter::defaultCenter(),
                                                                      window_.get());
+    // A log-out, a service manager or Ctrl-C quits the way closing the window does.
+    quitSignals_ = std::make_unique<QuitSignals>([this](int) { window_->close(); });
 }
 
 Application::~Application()
 {
     // The window's bindings read the app's state: take the window down first.
+    quitSignals_.reset();
     notifications_.reset();
     window_.reset();
 }

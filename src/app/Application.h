@@ -13,6 +13,7 @@ class AppDelegate;
 class ApplicationNotificationBridge;
 class MurmurexApp;
 class QtMainExecutor;
+class QuitSignals;
 
 // The running program: the Qt application, its one window and the objects behind it.
 class Application {
@@ -22,7 +23,8 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Shows the window and runs the event loop until the window closes.
+    // Shows the window and runs the event loop until the window closes, or until a
+    // quit signal closes it.
     int run();
 
 private:
@@ -33,6 +35,7 @@ private:
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<QQuickView> window_;
     std::unique_ptr<ApplicationNotificationBridge> notifications_;
+    std::unique_ptr<QuitSignals> quitSignals_;
 };
 
 } // namespace app

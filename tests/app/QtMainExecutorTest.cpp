@@ -1,9 +1,7 @@
+#include "SpinUntil.h"
 #include "app/QtMainExecutor.h"
 #include "screens/UiTask.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -18,16 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Runs the Qt event loop until done() holds or a generous limit passes.
-template <typename Done>
-bool spinUntil(Done done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    return done();
-}
+using testing_support::spinUntil;
 
 TEST(QtMainExecutorTest, RunsPostedTasksLaterInOrderAndDelayedOnesAfterThem)
 {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the app offscreen for a few seconds on a fresh demo home (the first start:
-# no stored flag) and on a home without a Messages database, and checks its log.
+# no stored flag) and on a home without a Messages database, and checks its log and
+# that it quits cleanly when asked to.
 # Usage: app_smoke_test.sh <murmurex> <make_demo_home>
 set -euo pipefail
 
@@ -9,9 +10,18 @@ make_demo_home=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Stops the app with SIGTERM after a few seconds, as a log-out would: it must quit the
+# way closing its window does, with status 0.
 run_app() { # home log
+  local status=0
   HOME="$1" XDG_CONFIG_HOME="$1/.config" XDG_DATA_HOME="$1/.local/share" QT_QPA_PLATFORM=offscreen \
-    timeout -s TERM 4 "$app" >"$2" 2>&1 || true
+    timeout --preserve-status -s TERM 4 "$app" >"$2" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "app_smoke: stopped with SIGTERM, the app ended with status $status instead of 0"
+    echo "--- log:"
+    cat "$2"
+    exit 1
+  fi
 }
 
 expect_line() { # log line
