@@ -103,14 +103,6 @@ double relativeLuminance(const QColor& color)
     return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
 }
 
-QColor over(const QColor& top, double opacity, const QColor& bottom)
-{
-    const auto mix = [&](double a, double b) { return a * opacity + b * (1 - opacity); };
-    return QColor::fromRgbF(static_cast<float>(mix(top.redF(), bottom.redF())),
-                            static_cast<float>(mix(top.greenF(), bottom.greenF())),
-                            static_cast<float>(mix(top.blueF(), bottom.blueF())));
-}
-
 // Inter's weights that the text styles use.
 constexpr QFont::Weight kTextWeights[] = {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold};
 
@@ -179,14 +171,22 @@ QColor Theme::fillColor(const QString& name, double textOpacity)
     base.getHslF(&hue, &saturation, &lightness);
     QColor fill = base;
     fill.setAlphaF(1);
-    if (contrastRatio(over(white, textOpacity, fill), fill) >= minimumTextContrast)
+    if (contrastRatio(blend(white, textOpacity, fill), fill) >= minimumTextContrast)
         return fill;
     for (float darker = lightness; darker > 0; darker -= 0.005f) {
         fill = QColor::fromHslF(hue, saturation, darker);
-        if (contrastRatio(over(white, textOpacity, fill), fill) >= minimumTextContrast)
+        if (contrastRatio(blend(white, textOpacity, fill), fill) >= minimumTextContrast)
             break;
     }
     return fill;
+}
+
+QColor Theme::blend(const QColor& top, double opacity, const QColor& bottom)
+{
+    const auto mix = [&](double a, double b) { return a * opacity + b * (1 - opacity); };
+    return QColor::fromRgbF(static_cast<float>(mix(top.redF(), bottom.redF())),
+                            static_cast<float>(mix(top.greenF(), bottom.greenF())),
+                            static_cast<float>(mix(top.blueF(), bottom.blueF())));
 }
 
 double Theme::contrastRatio(const QColor& first, const QColor& second)

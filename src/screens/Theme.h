@@ -41,6 +41,8 @@ public:
     // A named colour as the solid fill behind text: darkened (hue and saturation kept)
     // until white text at `textOpacity` reads at the minimum contrast on it.
     Q_INVOKABLE static QColor fillColor(const QString& name, double textOpacity = 1.0);
+    // `top` drawn at `opacity` over the opaque `bottom`: the colour that shows.
+    static QColor blend(const QColor& top, double opacity, const QColor& bottom);
     // The contrast ratio of two opaque colours, from 1 to 21.
     Q_INVOKABLE static double contrastRatio(const QColor& first, const QColor& second);
 

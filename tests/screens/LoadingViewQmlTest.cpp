@@ -11,6 +11,14 @@ using testing_support::takeQtWarnings;
 
 namespace {
 
+bool showLoadingView(QmlScene& scene, screens::LoadingViewModel& model)
+{
+    return scene.load(QStringLiteral("LoadingView"),
+                      {{QStringLiteral("viewModel"), QVariant::fromValue(&model)},
+                       {QStringLiteral("title"), QStringLiteral("Loading Your Group Chats")}},
+                      QSize(1200, 900));
+}
+
 TEST(LoadingViewQmlTest, ShowsTitleOperationAndTheRollingLog)
 {
     auto random = std::make_shared<testing_support::ScriptedRandomIndexSource>(std::deque<std::size_t>{0, 3});
@@ -18,10 +26,7 @@ TEST(LoadingViewQmlTest, ShowsTitleOperationAndTheRollingLog)
     takeQtWarnings();
 
     QmlScene scene;
-    ASSERT_TRUE(scene.load(QStringLiteral("LoadingView"),
-                           {{QStringLiteral("viewModel"), QVariant::fromValue(&model)},
-                            {QStringLiteral("title"), QStringLiteral("Loading Your Group Chats")}},
-                           QSize(1200, 900)));
+    ASSERT_TRUE(showLoadingView(scene, model));
     scene.settle(100);
     EXPECT_EQ(scene.visibleTexts(), QStringList{"Loading Your Group Chats"}) << "nothing but the title before a step";
 
@@ -57,10 +62,7 @@ TEST(LoadingViewQmlTest, WithTheLogFullTheNewRowFadesInAfterTheFifthRowsDelay)
     screens::LoadingViewModel model;
     takeQtWarnings();
     QmlScene scene;
-    ASSERT_TRUE(scene.load(QStringLiteral("LoadingView"),
-                           {{QStringLiteral("viewModel"), QVariant::fromValue(&model)},
-                            {QStringLiteral("title"), QStringLiteral("Loading Your Group Chats")}},
-                           QSize(1200, 900)));
+    ASSERT_TRUE(showLoadingView(scene, model));
     for (int i = 1; i <= screens::LoadingViewModel::maxMessages; ++i)
         model.addMessage(QStringLiteral("Step %1").arg(i), QStringLiteral("💬"));
     scene.settle(1000);

@@ -114,10 +114,7 @@ TEST(ThemeTest, FillsAreDarkEnoughForWhiteText)
             SCOPED_TRACE(std::string(name) + " " + std::to_string(textOpacity));
             const QColor base = Theme::color(QString::fromLatin1(name));
             const QColor fill = Theme::fillColor(QString::fromLatin1(name), textOpacity);
-            const QColor text = QColor::fromRgbF(static_cast<float>(textOpacity + (1 - textOpacity) * fill.redF()),
-                                                 static_cast<float>(textOpacity + (1 - textOpacity) * fill.greenF()),
-                                                 static_cast<float>(textOpacity + (1 - textOpacity) * fill.blueF()));
-            EXPECT_GE(Theme::contrastRatio(text, fill), Theme::minimumTextContrast);
+            EXPECT_GE(Theme::contrastRatio(Theme::blend(white, textOpacity, fill), fill), Theme::minimumTextContrast);
             EXPECT_LE(fill.lightnessF(), base.lightnessF());
             if (base.hslSaturationF() > 0.05f)
                 EXPECT_NEAR(fill.hslHueF(), base.hslHueF(), 0.01);
@@ -127,6 +124,7 @@ TEST(ThemeTest, FillsAreDarkEnoughForWhiteText)
     }
     EXPECT_NEAR(Theme::contrastRatio(QColor(0, 0, 0), white), 21.0, 1e-9);
     EXPECT_NEAR(Theme::contrastRatio(white, white), 1.0, 1e-9);
+    EXPECT_EQ(Theme::blend(white, 0.5, QColor(0, 0, 0)).rgb(), QColor(128, 128, 128).rgb());
 }
 
 } // namespace

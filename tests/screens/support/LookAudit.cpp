@@ -44,14 +44,6 @@ bool isChromatic(const QColor& color)
     return color.hsvSaturationF() > 0.15f;
 }
 
-QColor over(const QColor& top, double opacity, const QColor& bottom)
-{
-    const auto mix = [&](double a, double b) { return a * opacity + b * (1 - opacity); };
-    return QColor::fromRgbF(static_cast<float>(mix(top.redF(), bottom.redF())),
-                            static_cast<float>(mix(top.greenF(), bottom.greenF())),
-                            static_cast<float>(mix(top.blueF(), bottom.blueF())));
-}
-
 // A lone symbol or emoji is a graphic; a lone letter or digit ("1" in a circle) is text.
 bool isOneSymbol(const QString& text)
 {
@@ -100,7 +92,7 @@ void checkContrast(const QQuickItem* text, LookFindings& findings)
             return;
     }
     const QColor textColor = text->property("color").value<QColor>();
-    const QColor drawn = over(textColor, opacity * textColor.alphaF(), fillColor);
+    const QColor drawn = Theme::blend(textColor, opacity * textColor.alphaF(), fillColor);
     const double ratio = Theme::contrastRatio(drawn, fillColor);
     const QString content = text->property("text").toString();
     const double needed = isOneSymbol(content) ? kMinimumSymbolContrast : Theme::minimumTextContrast;
