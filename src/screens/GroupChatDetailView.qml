@@ -156,7 +156,12 @@ ColumnLayout {
                 width: parent.width
                 spacing: 30
 
-                // The summary card goes here, first.
+                SummaryCard {
+                    Layout.fillWidth: true
+                    card: root.viewModel.summaryCard
+                    onOpenParticipant: index => root.showParticipant(
+                        root.viewModel.participantDetailForStats(index))
+                }
 
                 MessagesByParticipantSection {
                     Layout.fillWidth: true
@@ -175,13 +180,16 @@ ColumnLayout {
                     color: Theme.color("separator")
                 }
 
-                ColumnLayout {
+                Loader {
                     Layout.fillWidth: true
-                    visible: root.viewModel.hasStatistics
-                    spacing: 30
-
-                    // With the statistics, in this order: "Reaction Statistics", then
-                    // "🎯 Perfect Scores".
+                    active: root.viewModel.hasStatistics
+                    visible: active
+                    sourceComponent: StatisticsSections {
+                        reactionStatistics: root.viewModel.reactionStatistics
+                        perfectScores: root.viewModel.perfectScores
+                        onOpenParticipant: index => root.showParticipant(
+                            root.viewModel.participantDetailForStats(index))
+                    }
                 }
             }
         }

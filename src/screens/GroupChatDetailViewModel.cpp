@@ -5,7 +5,10 @@
 #include "screens/MessagesByParticipantSection.h"
 #include "screens/ParticipantDetailViewModel.h"
 #include "screens/ParticipantLookup.h"
+#include "screens/PerfectScoresSection.h"
+#include "screens/ReactionStatisticsSection.h"
 #include "screens/StatisticsLoadFailure.h"
+#include "screens/SummaryCard.h"
 #include "screens/SymbolTable.h"
 
 #include <QCoreApplication>
@@ -87,6 +90,22 @@ QString GroupChatDetailViewModel::mainContent() const
 QVariantList GroupChatDetailViewModel::participantRows() const
 {
     return toVariantList(messagesByParticipantRows(participantCounts_, statistics_));
+}
+
+QVariantMap GroupChatDetailViewModel::summaryCard() const
+{
+    return toVariant(buildSummaryCard(chatWithCount_, participantCounts_, statistics_));
+}
+
+QVariantMap GroupChatDetailViewModel::reactionStatistics() const
+{
+    return statistics_ ? toVariant(buildReactionStatisticsSection(*statistics_)) : QVariantMap();
+}
+
+QVariantMap GroupChatDetailViewModel::perfectScores() const
+{
+    const auto section = statistics_ ? buildPerfectScoresSection(*statistics_) : std::nullopt;
+    return section ? toVariant(*section) : QVariantMap();
 }
 
 QVariantMap GroupChatDetailViewModel::labels() const

@@ -45,6 +45,12 @@ class GroupChatDetailViewModel : public QObject, public std::enable_shared_from_
     Q_PROPERTY(QVariantList participantRows READ participantRows NOTIFY stateChanged)
     // Fixed texts and glyphs of the screen, by name.
     Q_PROPERTY(QVariantMap labels READ labels CONSTANT)
+    // The summary card at the top (see SummaryCard.h).
+    Q_PROPERTY(QVariantMap summaryCard READ summaryCard NOTIFY stateChanged)
+    // "Reaction Statistics" (see ReactionStatisticsSection.h); empty without statistics.
+    Q_PROPERTY(QVariantMap reactionStatistics READ reactionStatistics NOTIFY stateChanged)
+    // "🎯 Perfect Scores" (see PerfectScoresSection.h); empty when the chat has none.
+    Q_PROPERTY(QVariantMap perfectScores READ perfectScores NOTIFY stateChanged)
 
 public:
     static std::shared_ptr<GroupChatDetailViewModel> create(ScreenEnvironment environment,
@@ -66,6 +72,9 @@ public:
     bool hasStatistics() const { return statistics_.has_value(); }
     QVariantList participantRows() const;
     QVariantMap labels() const;
+    QVariantMap summaryCard() const;
+    QVariantMap reactionStatistics() const;
+    QVariantMap perfectScores() const;
 
     // The participant screen's model for the first statistics entry with this handle id;
     // null when there is none (the caller then shows no link). Owned by the caller's

@@ -11,7 +11,7 @@ ColumnLayout {
     required property var perfectScores
     signal openParticipant(int participantIndex)
 
-    spacing: 0
+    spacing: 30
 
     ReactionStatisticsSection {
         Layout.fillWidth: true

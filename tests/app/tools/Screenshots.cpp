@@ -40,6 +40,13 @@ namespace {
 const QSize kWindow(app::MurmurexApp::defaultWidth, app::MurmurexApp::defaultHeight);
 const QSize kMinimumWindow(app::MurmurexApp::minimumWidth, app::MurmurexApp::minimumHeight);
 
+// Which chat the group chat screen shows: the first listed chat that pick() accepts
+// (the most recent one when there is no pick), in a home folder that writeHome() fills.
+struct ChatChoice {
+    std::function<void(const std::filesystem::path&)> writeHome = fixtures::writeDemoHome;
+    std::function<bool(data::iMessageDatabase&, const data::iMessageChatWithCount&)> pick;
+};
+
 class Harness {
 public:
     explicit Harness(QString folder) : folder_(std::move(folder)) {}
@@ -155,24 +162,27 @@ public:
         save(scene, name);
     }
 
-    // The screen of the demo home's most recent chat, its load run for the given span of
-    // virtual time (all of it when absent); arrange() may spoil the home folder first.
-    // wholePage: in a window as tall as the page, so nothing is scrolled away.
+    // The screen of a chat, its load run for the given span of virtual time (all of it
+    // when absent); arrange() may spoil the home folder first. wholePage: in a window as
+    // tall as the page, so nothing is scrolled away.
     void chatDetail(const QString& name, std::optional<std::chrono::milliseconds> runFor, bool wholePage,
-                    const std::function<void(ScreenTestEnvironment&)>& arrange = {})
+                    const std::function<void(ScreenTestEnvironment&)>& arrange = {}, const ChatChoice& choice = {})
     {
         ScreenTestEnvironment env(ContactsSetup::none);
-        fixtures::writeDemoHome(env.home.path());
+        choice.writeHome(env.home.path());
         screens::ScreenEnvironment environment = env.environment();
         auto database = std::make_shared<data::iMessageDatabase>(std::nullopt, environment.database);
-        const auto chats = database->getGroupChatsWithCounts(1, 0);
-        if (chats.empty()) {
+        const auto chats = database->getGroupChatsWithCounts(100, 0);
+        const auto chat = std::find_if(chats.begin(), chats.end(), [&](const data::iMessageChatWithCount& listed) {
+            return !choice.pick || choice.pick(*database, listed);
+        });
+        if (chat == chats.end()) {
             fail(name, "has no chat to show");
             return;
         }
         if (arrange)
             arrange(env);
-        auto model = screens::GroupChatDetailViewModel::create(environment, database, chats.front());
+        auto model = screens::GroupChatDetailViewModel::create(environment, database, *chat);
         const auto show = [&](QmlScene& scene, QSize size) {
             return scene.load(QStringLiteral("GroupChatDetailView"),
                               {{QStringLiteral("viewModel"), QVariant::fromValue(model.get())},
@@ -296,6 +306,53 @@ void writeQuietMemberHome(const std::filesystem::path& home)
     }
 }
 
+// A chat whose name and participants' names are longer than any column that shows them,
+// with a long perfect-score message and one without text.
+void writeLongNamesHome(const std::filesystem::path& home)
+{
+    fixtures::MessagesDbBuilder db(data::messagesDatabasePath(home));
+    db.begin();
+    const std::int64_t chat =
+        db.addGroupChat("The Extraordinarily Long-Winded Committee for Planning Our Cross-Country Summer Road "
+                        "Trip, Its Associated Snack Logistics, the Great Gas Station Taquito Debate and the Official "
+                        "Playlist Review Board 2025 🚐");
+    const std::int64_t people[] = {
+        db.addHandle("bartholomew.featherstonehaugh-worthington@example.com"),
+        db.addHandle("maximiliana.von.habsburg-lothringen.the.third@example.com"),
+        db.addHandle("+447911123456"),
+    };
+    for (const std::int64_t person : people)
+        db.addMember(chat, person);
+    // Wrote once and left the chat: no statistics of their own, so their name is no link.
+    const std::int64_t former = db.addHandle("someone.who.left.before.the.trip.was.even.planned@example.com");
+    using enum fixtures::Reaction;
+    const fixtures::Reaction kinds[] = {loved, laughed, liked, emphasized, loved, laughed, questioned, disliked};
+    for (int n = 0; n < 40; ++n) {
+        const std::int64_t at = fixtures::messagesDate(2025, 6, 1 + n / 2, 9 + n % 12);
+        const std::int64_t sender = people[n % 3];
+        std::string text = "Message number " + std::to_string(n + 1);
+        if (n == 4) {
+            text.clear();
+            for (int day = 1; day <= 6; ++day)
+                text += "Day " + std::to_string(day) + ": we leave at dawn, drive until the coffee runs out, stop at "
+                        "every roadside attraction with a giant fibreglass animal, and nobody complains about the "
+                        "playlist. ";
+        }
+        const std::int64_t message = n == 9 ? db.addMessage({.chatId = chat, .handleId = sender, .date = at})
+                                            : db.addText(chat, sender, text, at);
+        const int reactors = n % 5 == 4 ? 3 : n % 3;
+        for (int r = 0; r < reactors; ++r) {
+            const std::int64_t reactor = people[(n + 1 + r) % 3];
+            db.addReaction(chat, reactor == sender ? 0 : reactor, message, kinds[(n + r) % 8], at + 60'000'000'000);
+        }
+    }
+    const std::int64_t at = fixtures::messagesDate(2025, 5, 30, 18);
+    const std::int64_t farewell = db.addText(chat, former, "Have fun, send pictures!", at);
+    for (const std::int64_t person : people)
+        db.addReaction(chat, person, farewell, loved, at + 60'000'000'000);
+    db.commit();
+}
+
 void toStep(app::MurmurexApp& app, int step)
 {
     while (app.onboarding()->currentStep() < step)
@@ -415,6 +472,20 @@ int main(int argc, char** argv)
         sqlite3_exec(db, "DELETE FROM chat_message_join", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     });
+    // The demo home's richest chat: every award and perfect scores.
+    shots.chatDetail("25-chat-detail-every-award", std::nullopt, true, {},
+                     {.pick = [](data::iMessageDatabase& database, const data::iMessageChatWithCount& chat) {
+                         const auto statistics = database.getComprehensiveStatistics(chat.id());
+                         return statistics.perfectScoreStats && statistics.funniestParticipant() &&
+                                statistics.mostLovedParticipant() && statistics.mostLikedParticipant() &&
+                                statistics.mostEmphasizedParticipant();
+                     }});
+    shots.chatDetail("26-chat-detail-unnamed-without-perfect-scores", std::nullopt, true, {},
+                     {.pick = [](data::iMessageDatabase& database, const data::iMessageChatWithCount& chat) {
+                         return !chat.chat.displayName &&
+                                !database.getComprehensiveStatistics(chat.id()).perfectScoreStats;
+                     }});
+    shots.chatDetail("27-chat-detail-long-names", std::nullopt, true, {}, {.writeHome = writeLongNamesHome});
 
     fixtures::TempDir demoHome;
     fixtures::writeDemoHome(demoHome.path());
