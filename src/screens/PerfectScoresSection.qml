@@ -147,8 +147,11 @@ ColumnLayout {
                             color: card.senderLinked ? Theme.color("blue") : Theme.color("primary")
 
                             MouseArea {
-                                width: Math.min(parent.width, parent.contentWidth)
-                                height: parent.height
+                                objectName: "participantLink"
+                                // The name itself, grown to a comfortable target.
+                                width: Math.max(24, Math.min(parent.width, parent.contentWidth))
+                                height: Math.max(24, parent.height)
+                                y: (parent.height - height) / 2
                                 enabled: card.senderLinked
                                 cursorShape: card.senderLinked ? Qt.PointingHandCursor : Qt.ArrowCursor
                                 onClicked: root.openParticipant(card.modelData.senderIndex)

@@ -78,6 +78,7 @@ Item {
     }
 
     MouseArea {
+        objectName: "participantLink"
         anchors.fill: parent
         enabled: root.linked
         cursorShape: root.linked ? Qt.PointingHandCursor : Qt.ArrowCursor

@@ -77,6 +77,7 @@ Item {
     }
 
     MouseArea {
+        objectName: "participantLink"
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()

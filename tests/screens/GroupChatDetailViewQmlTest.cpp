@@ -42,11 +42,16 @@ TEST(GroupChatDetailViewQmlTest, LoadingThenTheParticipantsSection)
     f.runToEnd();
     page.scene.settle(500);
     const QStringList texts = page.scene.visibleTexts();
+    EXPECT_EQ(texts.mid(0, 4), (QStringList{"‹", "Friends", "Friends", "Total Messages"})) << "the summary card first";
     const QStringList expected = {
-        "‹", "Friends", "Messages by Participant",
+        "Messages by Participant",
         "Total number of messages sent by each person in the chat. Tap a name to see details.",
         "Me", "5", "(555) 123-4567", "4", "Ann Lee", "3", "carol", "2"};
-    EXPECT_EQ(texts.mid(0, expected.size()), expected);
+    const qsizetype section = texts.indexOf(expected.front());
+    ASSERT_GE(section, 0);
+    EXPECT_EQ(texts.mid(section, expected.size()), expected);
+    EXPECT_LT(section, texts.indexOf("Reaction Statistics"));
+    EXPECT_LT(texts.indexOf("Reaction Statistics"), texts.indexOf("🎯 Perfect Scores"));
     EXPECT_FALSE(page.shows("Opening Friends..."));
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
