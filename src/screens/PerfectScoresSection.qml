@@ -176,6 +176,7 @@ ColumnLayout {
                     }
 
                     Text {
+                        objectName: "messageText"
                         Layout.fillWidth: true
                         visible: card.modelData.hasText
                         text: card.modelData.text

@@ -22,6 +22,18 @@ using testing_support::utcDate;
 
 namespace {
 
+// Repeater delegates are not QObject children of the view, so search the item tree.
+const QQuickItem* findNamed(const QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (const QQuickItem* child : item->childItems()) {
+        if (const QQuickItem* found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 class RecapSectionsQmlTest : public testing::Test {
 protected:
     void SetUp() override { takeQtWarnings(); }
@@ -155,6 +167,47 @@ TEST_F(RecapSectionsQmlTest, StatisticsBlockShowsPerfectScoresOnlyWhenPresent)
     scene.settle(100);
     EXPECT_TRUE(scene.visibleTexts().contains("Reaction Type Breakdown"));
     EXPECT_FALSE(scene.visibleTexts().contains("🎯 Perfect Scores"));
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+TEST_F(RecapSectionsQmlTest, LongTitlesAndMessagesAreCutToTheirLineLimits)
+{
+    data::iMessageChatWithCount longChat = chat();
+    std::string title;
+    for (int i = 0; i < 12; ++i)
+        title += "A very long chat name that keeps going ";
+    longChat.chat.displayName = title;
+    const auto card = screens::buildSummaryCard(longChat, {{1, person(1, "ann"), 6}}, std::nullopt);
+
+    data::GroupChatStatistics withScores = statistics();
+    withScores.perfectScoreStats = data::PerfectScoreStats{
+        .totalPerfectScores = 1,
+        .topMessages = {{.messageId = 7, .messageText = title + title, .senderHandle = person(1, "ann"),
+                         .reactionCount = 2, .messageDate = utcDate(2024, 2, 3, 10)}},
+    };
+    const auto scores = screens::buildPerfectScoresSection(withScores);
+    ASSERT_TRUE(scores);
+
+    const struct {
+        const char* type;
+        const char* property;
+        QVariantMap values;
+        const char* text;
+        int lines;
+    } cases[] = {
+        {"SummaryCard", "card", screens::toVariant(card), "summaryTitle", 2},
+        {"PerfectScoresSection", "section", screens::toVariant(*scores), "messageText", 3},
+    };
+    for (const auto& c : cases) {
+        QmlScene scene;
+        ASSERT_TRUE(scene.load(QString::fromLatin1(c.type), {{QString::fromLatin1(c.property), c.values}},
+                               QSize(700, 900)));
+        scene.settle(100);
+        const QQuickItem* text = findNamed(scene.root(), QString::fromLatin1(c.text));
+        ASSERT_NE(text, nullptr) << c.type;
+        EXPECT_EQ(text->property("lineCount").toInt(), c.lines) << c.type;
+        EXPECT_TRUE(text->property("truncated").toBool()) << c.type;
+    }
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
