@@ -1,5 +1,6 @@
 #include "platform/SystemInfo.h"
 
+#include "ScopedEnvironment.h"
 #include "fixtures/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -68,10 +69,15 @@ TEST(SystemInfo, FallsBackToTheKernelWhenNoOsReleaseExists)
     EXPECT_EQ(info.hardwareModel(), std::nullopt);
 }
 
-TEST(SystemInfo, LocaleAndTimeZoneFollowTheProcessEnvironment)
+TEST(SystemInfo, TheLanguageIsICUsAndTheZoneIsTheHostsWhateverICUsDefaultSays)
 {
-    // Tests run with TZ=UTC and an English ICU locale.
-    platform::LinuxSystemInfo info;
-    EXPECT_EQ(info.languageCode(), "en");
-    EXPECT_EQ(info.timeZoneId(), "UTC");
+    // The test main pins ICU's default to en_US in UTC; the host zone comes from TZ.
+    for (const char* zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+        SCOPED_TRACE(zone);
+        ScopedEnvironment environment;
+        environment.set("TZ", std::string(zone));
+        platform::LinuxSystemInfo info;
+        EXPECT_EQ(info.languageCode(), "en");
+        EXPECT_EQ(info.timeZoneId(), zone);
+    }
 }

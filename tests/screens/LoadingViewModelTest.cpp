@@ -82,8 +82,8 @@ const std::vector<StepCase>& stepCases()
 {
     static const std::vector<StepCase> cases = {
         {"chatsDiscovered", [](LoadingViewModel& m) { m.chatsDiscovered(1234); }, 5, "Discovering your chats...",
-         {"Discovered 1234 group chats", "Located 1234 group conversations", "Found 1234 active group chats",
-          "Identified 1234 group chats", "Spotted 1234 group conversations"},
+         {"Discovered 1,234 group chats", "Located 1,234 group conversations", "Found 1,234 active group chats",
+          "Identified 1,234 group chats", "Spotted 1,234 group conversations"},
          "💬"},
         {"loadingChat", [](LoadingViewModel& m) { m.loadingChat(QStringLiteral("Family 🏡")); }, 8,
          "Loading Family 🏡...",

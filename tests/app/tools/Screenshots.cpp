@@ -11,6 +11,7 @@
 #include "data/iMessageDatabase.h"
 #include "fixtures/DemoHome.h"
 #include "fixtures/MessagesDbBuilder.h"
+#include "fixtures/TestLocale.h"
 #include "fixtures/TempDir.h"
 #include "platform/ContactsStore.h"
 #include "screens/GroupChatDetailViewModel.h"
@@ -367,6 +368,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <output-folder>\n", argv[0]);
         return 2;
     }
+    fixtures::pinTestLocaleAndZone();
     testing_support::prepareQtForTests();
     QGuiApplication gui(argc, argv);
     testing_support::finishQtSetup();

@@ -1,5 +1,6 @@
 // GoogleTest entry for the Qt suites.
 #include "QtTestSetup.h"
+#include "fixtures/TestLocale.h"
 
 #include <QGuiApplication>
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    fixtures::pinTestLocaleAndZone();
     testing_support::prepareQtForTests();
     QGuiApplication app(argc, argv);
     testing_support::finishQtSetup();
