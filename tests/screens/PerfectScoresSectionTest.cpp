@@ -1,8 +1,6 @@
 // The "🎯 Perfect Scores" section's cards and rows, from the loaded statistics.
 #include "QtPrinters.h"
 #include "RecapStatistics.h"
-#include "ScopedIcuLocale.h"
-#include "ScreenTestEnvironment.h"
 #include "fixtures/TimeZoneOverride.h"
 #include "screens/PerfectScoresSection.h"
 
@@ -21,7 +19,7 @@ using testing_support::utcDate;
 
 namespace {
 
-class PerfectScoresSectionTest : public testing::Test {
+class PerfectScoresSectionTest : public testing_support::RecapSectionTest {
 protected:
     // ann (1), ben (2) and the user have statistics; zed (9) has none.
     static GroupChatStatistics statistics(PerfectScoreStats scores)
@@ -67,9 +65,6 @@ protected:
                 .totalParticipants = 3,
                 .messageDate = date};
     }
-
-    testing_support::ScreenTestEnvironment environment_;
-    testing_support::ScopedIcuLocale locale_{"en_US"};
 };
 
 TEST_F(PerfectScoresSectionTest, AbsentWithoutPerfectScoreStatistics)

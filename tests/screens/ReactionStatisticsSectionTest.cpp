@@ -1,8 +1,6 @@
 // The "Reaction Statistics" section's lists and tiles, from the loaded statistics.
 #include "QtPrinters.h"
 #include "RecapStatistics.h"
-#include "ScopedIcuLocale.h"
-#include "ScreenTestEnvironment.h"
 #include "screens/ReactionStatisticsSection.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +15,7 @@ using testing_support::tapbacks;
 
 namespace {
 
-class ReactionStatisticsSectionTest : public testing::Test {
+class ReactionStatisticsSectionTest : public testing_support::RecapSectionTest {
 protected:
     // "name value ratio -> link" per row.
     static std::vector<std::string> rows(const ReactionStatisticsSection::RankedList& list)
@@ -46,9 +44,6 @@ protected:
         result.tapbackStats = std::move(entries);
         return result;
     }
-
-    testing_support::ScreenTestEnvironment environment_;
-    testing_support::ScopedIcuLocale locale_{"en_US"};
 };
 
 TEST_F(ReactionStatisticsSectionTest, FourListsInTheirOrderWithValuesRatiosAndLinks)

@@ -2,8 +2,6 @@
 // the model's texts, and ask for the participant behind a clicked card or row.
 #include "QmlScene.h"
 #include "RecapStatistics.h"
-#include "ScopedIcuLocale.h"
-#include "ScreenTestEnvironment.h"
 #include "screens/PerfectScoresSection.h"
 #include "screens/ReactionStatisticsSection.h"
 #include "screens/SummaryCard.h"
@@ -34,7 +32,7 @@ const QQuickItem* findNamed(const QQuickItem* item, const QString& name)
     return nullptr;
 }
 
-class RecapSectionsQmlTest : public testing::Test {
+class RecapSectionsQmlTest : public testing_support::RecapSectionTest {
 protected:
     void SetUp() override { takeQtWarnings(); }
 
@@ -67,9 +65,6 @@ protected:
         result.newestMessageDate = utcDate(2024, 1, 11, 9);
         return result;
     }
-
-    testing_support::ScreenTestEnvironment environment_;
-    testing_support::ScopedIcuLocale locale_{"en_US"};
 };
 
 TEST_F(RecapSectionsQmlTest, SummaryCardShowsItsValuesAndOpensCardParticipants)

@@ -2,8 +2,6 @@
 // Runs in en_US and UTC unless a case says otherwise.
 #include "QtPrinters.h"
 #include "RecapStatistics.h"
-#include "ScopedIcuLocale.h"
-#include "ScreenTestEnvironment.h"
 #include "fixtures/TimeZoneOverride.h"
 #include "screens/SummaryCard.h"
 
@@ -22,7 +20,7 @@ using testing_support::utcDate;
 
 namespace {
 
-class SummaryCardTest : public testing::Test {
+class SummaryCardTest : public testing_support::RecapSectionTest {
 protected:
     static data::iMessageChatWithCount chat(std::int64_t messageCount, std::optional<data::Date> oldest,
                                             std::optional<data::Date> newest, std::optional<std::string> name = "Trip")
@@ -78,9 +76,6 @@ protected:
                              QString::number(card.participantIndex));
         return result;
     }
-
-    testing_support::ScreenTestEnvironment environment_;
-    testing_support::ScopedIcuLocale locale_{"en_US"};
 };
 
 TEST_F(SummaryCardTest, DaySpanDaysPillAndDailyRate)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ScopedIcuLocale.h"
+#include "ScreenTestEnvironment.h"
 #include "data/StatisticsRecords.h"
 #include "data/iMessageRecords.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -33,5 +37,13 @@ inline data::Date utcDate(int year, unsigned month, unsigned day, int hour = 0, 
     using namespace std::chrono;
     return sys_days{std::chrono::year(year) / month / day} + hours(hour) + minutes(minute);
 }
+
+// Tests of the recap sections: names from an empty Contacts store of their own, numbers
+// and dates in en_US.
+class RecapSectionTest : public testing::Test {
+protected:
+    ScreenTestEnvironment environment_;
+    ScopedIcuLocale locale_{"en_US"};
+};
 
 } // namespace testing_support
