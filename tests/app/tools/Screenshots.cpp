@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <sqlite3.h>
@@ -458,6 +459,17 @@ int main(int argc, char** argv)
             scene.settle(100);
             QMetaObject::invokeMethod(list, "positionViewAtEnd");
             scene.settle(300);
+        });
+    shots.chatList(
+        "19-chat-list-keyboard", ContactsSetup::store,
+        [](ScreenTestEnvironment& env, screens::ScreenEnvironment&) { fixtures::writeDemoHome(env.home.path()); },
+        [](ScreenTestEnvironment&, QmlScene& scene) {
+            // Three presses of the down arrow: the third row wears the focus ring.
+            for (int i = 0; i < 3; ++i) {
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QCoreApplication::sendEvent(scene.root()->window(), &down);
+            }
+            scene.settle(100);
         });
 
     using namespace std::chrono_literals;
