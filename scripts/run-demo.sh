@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# Builds Murmurex, generates the demo home folder under build/demo-home/ when it
-# is missing, and runs the app on it.
+# Builds the app and the demo-home generator (nothing else), makes the demo home
+# folder build/demo-home/ when there is none, and runs the app on it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 cmake -S . -B build -G "Unix Makefiles" >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target murmurex make_demo_home
 
 demo="$PWD/build/demo-home"
-if [ ! -f "$demo/Library/Messages/chat.db" ]; then
-  ./build/tests/make_demo_home "$demo"
+if [ ! -d "$demo" ]; then
+  # Written beside and moved in whole, so that an interrupted run leaves no half home.
+  rm -rf "$demo.partial"
+  ./build/tests/make_demo_home "$demo.partial" >/dev/null
+  mv "$demo.partial" "$demo"
 fi
 
+echo "Murmurex runs on the demo home $demo; close its window or press Ctrl-C here to quit."
 export HOME="$demo" XDG_CONFIG_HOME="$demo/.config" XDG_DATA_HOME="$demo/.local/share"
-if [ -x ./build/src/app/murmurex ]; then
-  exec ./build/src/app/murmurex "$@"
-fi
-echo "Demo home folder ready at $demo (the window is not built yet)."
+exec ./build/src/app/murmurex "$@"
