@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::int64_t kMe = -1;
 
+// What a NULL date column reads as.
+const Date kMissingDate = *dateFromMessagesNanoseconds(std::int64_t{0});
+
 struct QualifyingRow {
     std::int64_t messageId = 0;
     std::optional<std::string> text;
@@ -68,7 +71,8 @@ std::vector<PerfectScoreMessage> iMessageDatabase::getPerfectScoreMessages(std::
                             .senderHandle = std::move(sender),
                             .reactionCount = row.reactionCount,
                             .totalParticipants = minimumReactions,
-                            .messageDate = dateFromMessagesNanoseconds(row.date)});
+                            // Required here: a damaged date reads as a missing one does (0).
+                            .messageDate = dateFromMessagesNanoseconds(row.date).value_or(kMissingDate)});
     }
     return messages;
 }

@@ -104,6 +104,33 @@ TEST_F(StatisticsTest, NoQualifyingMessageGivesNothingButStillPrintsTheCompletio
                                           "   ✅ [DB] Perfect score stats complete: 0 total, 0.00% rate"));
 }
 
+// A damaged date is read like a missing one (the reference date), never as an overflowed time.
+TEST_F(StatisticsTest, APerfectScoreWithADamagedDateGetsTheDateOfAMissingOne)
+{
+    const std::vector<std::string> values{"9e999", "-9e999", "1e30", "9223372036854775807", "-9223372036854775808",
+                                          "NULL"};
+    struct Chat {
+        std::int64_t id = 0, hello = 0;
+    };
+    std::vector<Chat> chats;
+    iMessageHandle erin;
+    build([&](fixtures::MessagesDbBuilder& b) {
+        erin = statistics_test::handle(b.addHandle("erin@example.com"), "erin@example.com");
+        for (const auto& value : values) {
+            Chat chat{.id = b.addGroupChat("damaged " + value)};
+            b.addMember(chat.id, erin.id);
+            chat.hello = b.addText(chat.id, erin.id, "hello", messagesDate(2024, 5, 1, 9));
+            b.addReaction(chat.id, 0, chat.hello, Reaction::loved, messagesDate(2024, 5, 1, 10));
+            b.exec("UPDATE message SET date = " + value + " WHERE ROWID = " + std::to_string(chat.hello));
+            chats.push_back(chat);
+        }
+    });
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_THAT(database().getPerfectScoreMessages(chats[i].id, 1),
+                    ElementsAre(PerfectScoreMessage{chats[i].hello, "hello", erin, 1, 1, utc(2001, 1, 1)}))
+            << values[i];
+}
+
 TEST_F(StatisticsTest, EqualReactorCountsListTheNewerMessageFirstAndTheUsersMessagesCountForTheUser)
 {
     std::int64_t chatId = 0, older = 0, newer = 0;

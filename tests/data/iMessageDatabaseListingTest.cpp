@@ -318,6 +318,48 @@ TEST_F(ListingTest, DateRangeCountsRegularMessagesOnly)
     EXPECT_EQ(chats[1].newestMessageDate, utc(2001, 1, 2));
 }
 
+// A damaged date column must not turn into a date centuries away: a value that is not
+// a finite number of nanoseconds within the clock's range reads as absent, like NULL.
+TEST_F(ListingTest, NonFiniteAndOutOfRangeDatesReadAsAbsent)
+{
+    const struct {
+        const char* value; // SQL literal stored in message.date
+        std::optional<data::Date> expected;
+    } cases[] = {
+        {"9e999", std::nullopt},
+        {"-9e999", std::nullopt},
+        {"1e30", std::nullopt},
+        {"-1e30", std::nullopt},
+        {"9.3e18", std::nullopt},
+        {"9223372036854775807", std::nullopt},
+        {"-9223372036854775808", std::nullopt},
+        {"NULL", std::nullopt},
+        // Far from today, but a date all the same.
+        {"7e18", utc(2222, 10, 28, 12, 26, 40)},
+        {"-7e18", utc(1779, 3, 7, 11, 33, 20)},
+    };
+    for (const auto& c : cases) {
+        build([&](fixtures::MessagesDbBuilder& b) {
+            const auto chat = b.addGroupChat("Damaged");
+            addTexts(b, chat, b.addHandle("+15550100001"), 10, messagesDate(2024, 3, 1));
+            b.exec(std::string("UPDATE message SET date = ") + c.value);
+        });
+        auto database = openDatabase();
+        const auto chats = database->getGroupChatsWithCounts(0, 0);
+        ASSERT_EQ(chats.size(), 1u) << c.value;
+        EXPECT_EQ(chats[0].messageCount, 10) << c.value;
+        if (c.expected) {
+            ASSERT_TRUE(chats[0].oldestMessageDate && chats[0].newestMessageDate) << c.value;
+            EXPECT_LT(std::chrono::abs(*chats[0].oldestMessageDate - *c.expected), std::chrono::minutes(1)) << c.value;
+            EXPECT_EQ(chats[0].newestMessageDate, chats[0].oldestMessageDate) << c.value;
+        } else {
+            EXPECT_EQ(chats[0].oldestMessageDate, std::nullopt) << c.value;
+            EXPECT_EQ(chats[0].newestMessageDate, std::nullopt) << c.value;
+            EXPECT_EQ(chats[0].sinceText(), "No messages") << c.value;
+        }
+    }
+}
+
 TEST_F(ListingTest, ChatColumnsMapOntoTheRecord)
 {
     std::int64_t named = 0, plain = 0;
