@@ -2,12 +2,21 @@
 
 #include "data/ContactsManager.h"
 #include "data/HandleFormatting.h"
+#include "platform/UnicodeText.h"
 
 namespace data {
 
+std::optional<std::string> handleAddress(const iMessageHandle& handle)
+{
+    for (const auto* address : {&handle.phoneNumber, &handle.uncanonicalized_id})
+        if (*address && !platform::isBlank(**address))
+            return *address;
+    return std::nullopt;
+}
+
 std::string handleDisplayName(const iMessageHandle& handle, const ContactsManager& contacts)
 {
-    const std::optional<std::string>& raw = handle.phoneNumber ? handle.phoneNumber : handle.uncanonicalized_id;
+    const std::optional<std::string> raw = handleAddress(handle);
     if (!raw)
         return "Unknown";
     if (raw->find('@') != std::string::npos || looksLikePhoneNumber(*raw)) {
@@ -21,7 +30,7 @@ std::string handleDisplayName(const iMessageHandle& handle, const ContactsManage
 std::string iMessageHandle::displayName() const
 {
     // A handle without an address needs no Contacts at all, not even the shared manager.
-    if (!phoneNumber && !uncanonicalized_id)
+    if (!handleAddress(*this))
         return "Unknown";
     return handleDisplayName(*this, ContactsManager::shared());
 }

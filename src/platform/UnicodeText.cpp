@@ -99,6 +99,18 @@ std::vector<std::string_view> numberCharacters(std::string_view text)
     return numbers;
 }
 
+bool isBlank(std::string_view text)
+{
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(text.data(), i, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c))
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 enum class Case { lower, upper };

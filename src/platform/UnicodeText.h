@@ -23,6 +23,10 @@ bool isNumberCharacter(std::string_view cluster);
 // The number characters of a text, in order.
 std::vector<std::string_view> numberCharacters(std::string_view text);
 
+// True when the text is empty or holds only white space (Unicode White_Space: spaces,
+// tabs, line breaks, no-break spaces and the like). Ill-formed bytes are not blank.
+bool isBlank(std::string_view text);
+
 // Locale-independent (root locale) full lower-casing.
 std::string lowercased(std::string_view text);
 

@@ -92,6 +92,9 @@ TEST_F(HandleDisplayNameTest, ContactsNameElseFormattedAddress)
         {"uncanonicalized id when there is no phone number", address(std::nullopt, "ann@example.org"), "Ng"},
         {"phone number wins over uncanonicalized id", address("ann@example.org", "+15551234567"), "Ng"},
         {"no address", address(std::nullopt), "Unknown"},
+        {"empty address", address(""), "Unknown"},
+        {"blank addresses", address(" \t", "\u00A0"), "Unknown"},
+        {"uncanonicalized id when the phone number is blank", address("  ", "ann@example.org"), "Ng"},
         {"the user", iMessageHandle::me(), "Me"},
     };
     auto manager = makeManager(home.path());
@@ -138,6 +141,7 @@ TEST_F(HandleDisplayNameTest, MemberUsesTheSharedManagerOnEveryEvaluation)
     book.addContact({.firstName = "Later", .phoneNumbers = {"5559876543"}});
     clock->advance(std::chrono::seconds(1));
     EXPECT_EQ(handle.displayName(), "Later");
+    EXPECT_EQ(address(" ", "").displayName(), "Unknown");
 }
 
 TEST(HandleMeTest, IsTheUsersEntry)

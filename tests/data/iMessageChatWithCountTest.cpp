@@ -103,7 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {handle(1, "+1 (555) 010-0009"), handle(2, "zed@example.com"), handle(3, "+15550100042"),
                   handle(4, "sam@example.com")},
                  "zed, Maya Rodriguez, Sammy & 1 more"},
-        NameCase{"AHandleWithoutAddressIsUnknown", std::nullopt, {handle(1, std::nullopt)}, "Unknown"}),
+        NameCase{"AHandleWithoutAddressIsUnknown", std::nullopt, {handle(1, std::nullopt)}, "Unknown"},
+        NameCase{"BlankAddressesAreUnknown",
+                 std::nullopt,
+                 {handle(1, "1555"), handle(2, ""), handle(3, " \t"), handle(4, "ana@example.com")},
+                 "1555, Unknown, Unknown & 1 more"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DateCase {

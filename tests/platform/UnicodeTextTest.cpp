@@ -73,6 +73,14 @@ TEST(UnicodeTextTest, NumberCharactersKeepOrderAndWholeClusters)
     EXPECT_TRUE(platform::numberCharacters("Me").empty());
 }
 
+TEST(UnicodeTextTest, BlankTextsHoldOnlyWhiteSpace)
+{
+    for (const char* blank : {"", " ", " \t\r\n", "\u00A0", "\u2003\u3000", "\u2028"})
+        EXPECT_TRUE(platform::isBlank(blank)) << blank;
+    for (const char* text : {"a", " 1 ", "\u200B", "\xFF", " \xC2"})
+        EXPECT_FALSE(platform::isBlank(text)) << text;
+}
+
 struct LowerCase {
     const char* label;
     std::string text;
