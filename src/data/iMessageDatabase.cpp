@@ -84,8 +84,10 @@ void iMessageDatabase::connect()
     if (handle)
         sqlite3_close(handle);
 
+    // Only "no such file" (or a path through a non-folder) says the file is absent; any
+    // other failure to look, such as a folder the user may not enter, means it may be there.
     std::error_code error;
-    const bool exists = std::filesystem::exists(dbPath_, error);
+    const bool exists = std::filesystem::status(dbPath_, error).type() != std::filesystem::file_type::not_found;
     if (exists && result == SQLITE_CANTOPEN) {
         log("❌ [DB] Permission denied - Full Disk Access may not be granted");
         throw iMessageDatabaseError::permissionDenied();

@@ -2,6 +2,7 @@
 
 #include "fixtures/MessagesDbBuilder.h"
 #include "fixtures/TempDir.h"
+#include "fixtures/UnprivilegedChild.h"
 #include "platform/Clock.h"
 #include "platform/LogSink.h"
 #include "platform/SqliteOpener.h"
@@ -131,6 +132,34 @@ INSTANTIATE_TEST_SUITE_P(
                         iMessageDatabaseError::Kind::connectionFailed,
                         {"❌ [DB] Failed to open database with error code: 10"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A Messages folder the user may not enter hides whether the file is there: that is a
+// permission problem (grant access), not a missing database (use Messages first).
+TEST_F(ConnectionTest, AFolderThatCannotBeEnteredIsAPermissionFailure)
+{
+    { fixtures::MessagesDbBuilder builder(chatDbPath()); }
+    const auto messagesFolder = home / "Library/Messages";
+    namespace fs = std::filesystem;
+    fs::permissions(home.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(home / "Library", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(messagesFolder, fs::perms::none);
+
+    const auto outcome = fixtures::runUnprivileged([&] {
+        iMessageDatabase database(std::nullopt, environment());
+        log->clear();
+        std::string report = std::to_string(static_cast<int>(connectError(database)));
+        for (const auto& line : log->lines())
+            report += "\n" + line;
+        return report;
+    });
+    fs::permissions(messagesFolder, fs::perms::owner_all);
+
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(*outcome, std::to_string(static_cast<int>(iMessageDatabaseError::Kind::permissionDenied)) + "\n" +
+                            "📁 [DB] Attempting to connect to database at: " + chatDbPath() + "\n" +
+                            "❌ [DB] Failed to open database with error code: 14\n" +
+                            "❌ [DB] Permission denied - Full Disk Access may not be granted");
+}
 
 TEST_F(ConnectionTest, AQueryWithoutAConnectionConnectsFirstAndPropagatesTheOpenError)
 {
