@@ -10,6 +10,7 @@
 #include "app/QtMainExecutor.h"
 #include "app/QuitSignals.h"
 #include "beacon/DI.h"
+#include "data/iMessageDatabase.h"
 #include "platform/HomeFolder.h"
 #include "platform/NotificationCenter.h"
 #include "screens/Theme.h"
@@ -77,7 +78,10 @@ int Application::run()
     });
     // The content has appeared: run the start-up gate.
     executor_->post([this] { app_->checkPermissions(); });
-    return QGuiApplication::exec();
+    const int status = QGuiApplication::exec();
+    // Removes the private copy of a database read from a folder that cannot be written.
+    data::iMessageDatabase::closeShared();
+    return status;
 }
 
 } // namespace app

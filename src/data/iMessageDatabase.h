@@ -21,6 +21,7 @@ class Clock;
 class LogSink;
 class SqliteOpener;
 class FileReadProbe;
+class PrivateDatabaseCopy;
 } // namespace platform
 
 namespace data {
@@ -33,6 +34,9 @@ struct DatabaseEnvironment {
     std::shared_ptr<platform::FileReadProbe> fileProbe;
     // Home folder; empty means the signed-in user's.
     std::filesystem::path home;
+    // The user's cache folder, where a database in a folder that cannot be written is
+    // copied to be read; empty means $XDG_CACHE_HOME, else the home folder's ".cache".
+    std::filesystem::path cacheFolder;
 
     DatabaseEnvironment withDefaults() const;
 };
@@ -50,7 +54,13 @@ public:
     iMessageDatabase& operator=(const iMessageDatabase&) = delete;
 
     // Opens a new read-only connection and makes it current (the previous one is closed).
+    // A database in a folder that cannot be written is read without writing anything:
+    // immutable, or from a private copy when its write-ahead log holds changes.
     void connect();
+    // Closes the connection and removes the private copy, if any; the next query connects anew.
+    void close();
+    // close() on the shared instance, if it was ever created: the app calls it when it quits.
+    static void closeShared();
 
     // True when the default Messages database file can be opened for reading.
     static bool checkFullDiskAccess();
@@ -98,10 +108,13 @@ public:
 
 private:
     void closeConnection();
+    void reopenWithoutWriting();
+    std::filesystem::path privateCopiesFolder() const;
 
     sqlite3* db_ = nullptr;
     std::string dbPath_;
     DatabaseEnvironment environment_;
+    std::unique_ptr<platform::PrivateDatabaseCopy> privateCopy_;
 };
 
 // The default database location under a home folder.

@@ -1,5 +1,6 @@
 #include "platform/AddressBookFile.h"
 
+#include "platform/SqliteFiles.h"
 #include "platform/SqliteOpener.h"
 
 #include <sqlite3.h>
@@ -46,25 +47,6 @@ private:
     std::filesystem::path path_;
 };
 
-// SQLite URIs give '%', '?' and '#' a meaning; escape everything but plain path characters.
-std::string fileUri(const std::filesystem::path& path)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (unsigned char c : path.string()) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-                           c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain) {
-            uri.push_back(static_cast<char>(c));
-        } else {
-            uri.push_back('%');
-            uri.push_back(hex[c >> 4]);
-            uri.push_back(hex[c & 0x0F]);
-        }
-    }
-    return uri;
-}
-
 Connection open(SqliteOpener& opener, const std::string& name, int flags)
 {
     sqlite3* raw = nullptr;
@@ -73,13 +55,6 @@ Connection open(SqliteOpener& opener, const std::string& name, int flags)
     if (result != SQLITE_OK || !db)
         return nullptr;
     return db;
-}
-
-bool hasPendingLog(const std::filesystem::path& file)
-{
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file.string() + "-wal", error);
-    return !error && size > 0;
 }
 
 std::string text(sqlite3_stmt* statement, int column)
@@ -152,7 +127,7 @@ std::optional<AddressBookContents> readWithPendingLog(const std::filesystem::pat
     std::filesystem::copy_file(file, copy, error);
     if (error)
         return std::nullopt;
-    std::filesystem::copy_file(file.string() + "-wal", copy.string() + "-wal", error);
+    std::filesystem::copy_file(writeAheadLogPath(file), writeAheadLogPath(copy), error);
     if (error)
         return std::nullopt;
     Connection db = open(opener, copy.string(), SQLITE_OPEN_READWRITE);
@@ -168,9 +143,9 @@ std::optional<AddressBookContents> readAddressBookFile(const std::filesystem::pa
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error))
         return std::nullopt;
-    if (hasPendingLog(file))
+    if (writeAheadLogHoldsData(file))
         return readWithPendingLog(file, opener);
-    Connection db = open(opener, fileUri(file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    Connection db = open(opener, sqliteFileUri(file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (!db)
         return std::nullopt;
     return readTables(db.get());

@@ -30,4 +30,9 @@ std::filesystem::path configHomeFolder()
     return fromVariable("XDG_CONFIG_HOME", ".config");
 }
 
+std::filesystem::path cacheHomeFolder()
+{
+    return fromVariable("XDG_CACHE_HOME", ".cache");
+}
+
 } // namespace platform

@@ -11,4 +11,7 @@ std::filesystem::path dataHomeFolder();
 // $XDG_CONFIG_HOME, else HOME/.config (same rule).
 std::filesystem::path configHomeFolder();
 
+// $XDG_CACHE_HOME, else HOME/.cache (same rule).
+std::filesystem::path cacheHomeFolder();
+
 } // namespace platform
