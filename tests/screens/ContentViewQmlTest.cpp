@@ -3,6 +3,8 @@
 #include "fixtures/DemoHome.h"
 #include "screens/ContentViewModel.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QQuickWindow>
 
@@ -136,11 +138,19 @@ TEST(ContentViewQmlTest, ChoosingAChatOpensItsPageAndBackReturns)
     f.runToEnd();
     screen.scene.settle(100);
     EXPECT_TRUE(screen.shows("Messages by Participant"));
+    QQuickItem* page = findItem(screen.scene.root(), [](QQuickItem* item) {
+        return QString::fromUtf8(item->metaObject()->className()).startsWith("GroupChatDetailView");
+    });
+    ASSERT_NE(page, nullptr);
+    const QPointer<QObject> chatModel = page->property("viewModel").value<QObject*>();
+    ASSERT_NE(chatModel, nullptr);
 
     screen.scene.click(screen.scene.findText("‹"));
     screen.scene.settle(1000);
     EXPECT_TRUE(screen.shows("Chat 01"));
     EXPECT_FALSE(screen.shows("Messages by Participant"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(chatModel.isNull()) << "the chat's model goes with its page";
     EXPECT_FALSE(f.model->isLoading()) << "coming back does not load the list again";
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
