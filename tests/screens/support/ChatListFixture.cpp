@@ -60,6 +60,20 @@ int Timeline::countLinesContaining(const std::string& part) const
     }));
 }
 
+screens::ScreenEnvironment timelineEnvironment(const ScreenTestEnvironment& env, std::shared_ptr<Timeline> timeline,
+                                               std::shared_ptr<screens::RandomIndexSource> random,
+                                               std::shared_ptr<platform::SqliteOpener> opener)
+{
+    screens::ScreenEnvironment environment = env.environment();
+    environment.log = timeline;
+    environment.random = std::move(random);
+    environment.clock = env.clock;
+    environment.database.log = std::move(timeline);
+    environment.database.opener = std::move(opener);
+    environment.database.clock = environment.clock;
+    return environment;
+}
+
 int FailingOpener::open(const std::string&, sqlite3**, int)
 {
     if (code_ == 0)
@@ -87,13 +101,7 @@ ChatListFixture::ChatListFixture(ContactsSetup contactsSetup, std::shared_ptr<pl
         });
     sharedContacts = std::make_unique<data::ContactsManager::SharedOverride>(contacts);
 
-    screens::ScreenEnvironment environment = env.environment();
-    environment.log = timeline;
-    environment.random = random;
-    environment.clock = env.clock;
-    environment.database.log = timeline;
-    environment.database.opener = std::move(opener);
-    environment.database.clock = environment.clock;
+    const screens::ScreenEnvironment environment = timelineEnvironment(env, timeline, random, std::move(opener));
     database = std::make_shared<data::iMessageDatabase>(std::nullopt, environment.database);
     model = screens::ContentViewModel::create(environment, database);
 

@@ -44,6 +44,13 @@ private:
     QUuid lastStep_;
 };
 
+// env's screen environment with every line going to the timeline, the clocks on the
+// scheduler's virtual time, random draws from random and the database opened by opener
+// (the real one when null).
+screens::ScreenEnvironment timelineEnvironment(const ScreenTestEnvironment& env, std::shared_ptr<Timeline> timeline,
+                                               std::shared_ptr<screens::RandomIndexSource> random,
+                                               std::shared_ptr<platform::SqliteOpener> opener);
+
 // How the Contacts prompt behaves in a test.
 enum class ContactsAnswer { fromStore, fails, held };
 

@@ -60,13 +60,7 @@ GroupChatDetailFixture::GroupChatDetailFixture(DetailChatSpec spec, std::shared_
     for (int i = 0; spec.scriptPhrases && i < 16; ++i)
         random->push(0);
 
-    screens::ScreenEnvironment environment = env.environment();
-    environment.log = timeline;
-    environment.random = random;
-    environment.clock = env.clock;
-    environment.database.log = timeline;
-    environment.database.opener = std::move(opener);
-    environment.database.clock = environment.clock;
+    const screens::ScreenEnvironment environment = timelineEnvironment(env, timeline, random, std::move(opener));
     database = std::make_shared<data::iMessageDatabase>(std::nullopt, environment.database);
     model = screens::GroupChatDetailViewModel::create(environment, database, chat);
     timeline->followSteps(*model->loadingViewModel());
