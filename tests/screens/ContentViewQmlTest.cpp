@@ -4,11 +4,10 @@
 #include "screens/ContentViewModel.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QKeyEvent>
-#include <QQuickWindow>
-
+#include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
