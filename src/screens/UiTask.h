@@ -44,9 +44,9 @@ struct UiTaskContext {
 //           .load = generations.begin(), .onFailure = showError}, shared_from_this());
 //
 // The body starts on the next event-loop turn, not inside the call (a body needs a
-// co_await or co_return to be a coroutine at all; without one it runs inside the call). Whatever the task
-// must keep alive (its model above all) it takes by shared_ptr among its arguments, so
-// the frame owns it until the body ends. A task whose load goes stale is ended at its
+// co_await or co_return to be a coroutine at all; without one it runs inside the
+// call). Whatever the task must keep alive (its model above all) it takes by shared_ptr
+// among its arguments, so the frame owns it until the body ends. A task whose load goes stale is ended at its
 // next suspension: the frame is destroyed there, releasing what it holds, and no code
 // after that co_await runs. An exception escaping the body is logged as
 // "⚠️ [UI] <name>: <message>" and handed to onFailure.
