@@ -3,6 +3,7 @@
 #include "beacon/BeaconRemoteConfig.h"
 
 #include "beacon/BeaconLog.h"
+#include "platform/JSONSerialization.h"
 
 namespace beacon {
 
@@ -29,11 +30,11 @@ std::optional<BeaconFeatureFlagResult> BeaconRemoteConfig::getFeatureFlagResult(
     // A payload kept as text may hold JSON of any kind, a bare value included.
     if (payload && payload->is_string()) {
         const auto& text = payload->get_ref<const std::string&>();
-        try {
-            payload = json::parse(text);
-        } catch (const json::exception& error) {
-            beaconLog("Error parsing the object " + text + ": " + error.what());
-        }
+        std::string error;
+        if (auto parsed = platform::JSONSerialization::jsonObject(text, true, &error))
+            payload = std::move(*parsed);
+        else
+            beaconLog("Error parsing the object " + text + ": " + error);
     }
     if (value->is_string())
         return BeaconFeatureFlagResult(key, true, value->get<std::string>(), std::move(payload));

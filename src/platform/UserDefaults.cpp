@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/JSONSerialization.h"
 #include "platform/WholeFile.h"
 #include "platform/XdgFolders.h"
 
@@ -30,9 +31,9 @@ void UserDefaults::loadIfNeeded() const
     const auto text = readWholeFile(file_, error);
     if (!text)
         return;
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
-    if (parsed.is_object())
-        values_ = std::move(parsed);
+    auto parsed = JSONSerialization::jsonObject(*text);
+    if (parsed && parsed->is_object())
+        values_ = std::move(*parsed);
 }
 
 bool UserDefaults::writeLocked()

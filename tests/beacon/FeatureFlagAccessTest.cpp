@@ -296,6 +296,15 @@ TEST_F(FlagsTest, PayloadsComeParsedAndDecode)
     EXPECT_FALSE(sdk.getFeatureFlagResult("none")->payloadAs<Theme>());
 }
 
+TEST_F(FlagsTest, APayloadTextNestedTooDeepStaysText)
+{
+    auto& sdk = client.start();
+    const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+    client.serveAndReload({{"deep", true}}, {{"deep", deep}});
+
+    EXPECT_EQ(sdk.getFeatureFlagPayload("deep"), json(deep));
+}
+
 TEST(FeatureFlagResultPayload, DecodesOnlyWhatFits)
 {
     const auto with = [](json payload) { return BeaconFeatureFlagResult("k", true, std::nullopt, std::move(payload)); };

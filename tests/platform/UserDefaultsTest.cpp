@@ -35,7 +35,9 @@ TEST(UserDefaults, StoresTypedValuesThatSurviveANewInstance)
 
 TEST(UserDefaults, UnreadableFilesCountAsEmpty)
 {
-    const std::string contents[] = {"", "{\"a\":", "[1,2]", "\"text\"", std::string("\x00\xff\xfe", 3), "{\"a\":\"\xff\"}"};
+    // The last one nests deeper than any JSON read allows; writing it back would exhaust the stack.
+    const std::string contents[] = {"", "{\"a\":", "[1,2]", "\"text\"", std::string("\x00\xff\xfe", 3), "{\"a\":\"\xff\"}",
+        "{\"a\":" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}"};
     for (const auto& content : contents) {
         fixtures::TempDir dir;
         const auto file = dir / "defaults.json";
