@@ -69,14 +69,18 @@ std::string collapseSlashes(const std::string& path)
     return out;
 }
 
-// The printed form of a response body: its JSON object, or "nil" when it is none.
-std::string printedBody(const std::string& body)
+// ", body: " and the printed form of an answer's body (its JSON object, or "nil" when it is none);
+// nothing for a body that was cut, since a part of it would misquote the server.
+std::string quotedBody(const HttpResponse& response)
 {
-    const auto parsed = Json::jsonObject(body, true);
-    if (!parsed || !parsed->is_object()) {
-        return "nil";
+    if (response.bodyCut) {
+        return "";
     }
-    return Json::dump(*parsed);
+    const auto parsed = Json::jsonObject(response.body, true);
+    if (!parsed || !parsed->is_object()) {
+        return ", body: nil";
+    }
+    return ", body: " + Json::dump(*parsed);
 }
 
 bool isSuccess(int status)
@@ -85,10 +89,16 @@ bool isSuccess(int status)
 }
 
 // Reads the JSON object of a success answer; `what` names the request in the parse-error line.
-void completeWithJson(const std::string& body, const std::string& what, const BeaconApi::JsonCompletion& completion)
+void completeWithJson(const HttpResponse& response, std::size_t limit, const std::string& what,
+    const BeaconApi::JsonCompletion& completion)
 {
     std::string error;
-    const auto parsed = Json::jsonObject(body, true, &error);
+    std::optional<nlohmann::json> parsed;
+    if (response.bodyCut) {
+        error = "the answer is longer than " + std::to_string(limit) + " bytes";
+    } else {
+        parsed = Json::jsonObject(response.body, true, &error);
+    }
     if (!parsed) {
         beaconLog("Error parsing the " + what + " response: " + error);
         completion(std::nullopt, BeaconApiError{BeaconApiError::Kind::invalidResponse, error});
@@ -225,6 +235,7 @@ void BeaconApi::upload(Upload kind, const std::vector<BeaconEventPtr>& events, U
     }
 
     auto request = makeRequest("POST", *url, std::move(headers));
+    request.maxResponseBytes = kMaxUploadAnswerBytes;
     request.body.assign(compressed.begin(), compressed.end());
     http_->send(std::move(request), [name, isBatch, completion = std::move(completion)](HttpResponse response) {
         if (!response.statusCode) {
@@ -235,8 +246,11 @@ void BeaconApi::upload(Upload kind, const std::vector<BeaconEventPtr>& events, U
         }
         const int status = *response.statusCode;
         if (!isSuccess(status)) {
-            beaconLog("Error sending events to " + name + " API: status: " + std::to_string(status)
-                + ", body: " + printedBody(response.body) + ".");
+            // Reading the body costs time; only the debug line wants it.
+            if (isDebugEnabled()) {
+                beaconLog("Error sending events to " + name + " API: status: " + std::to_string(status)
+                    + quotedBody(response) + ".");
+            }
         } else {
             beaconLog(isBatch ? "[Beacon] Events sent successfully." : "[Beacon] Snapshots sent successfully.");
         }
@@ -282,6 +296,7 @@ void BeaconApi::flags(const std::string& distinctId, const std::optional<std::st
         return;
     }
     auto request = makeRequest("POST", *url, baseHeaders());
+    request.maxResponseBytes = kMaxJsonAnswerBytes;
     request.body = *json;
     http_->send(std::move(request), [completion = std::move(completion)](HttpResponse response) {
         if (!response.statusCode) {
@@ -293,11 +308,10 @@ void BeaconApi::flags(const std::string& distinctId, const std::optional<std::st
         const int status = *response.statusCode;
         if (isSuccess(status)) {
             beaconLog("[Beacon] Flags called successfully.");
-            completeWithJson(response.body, "flags", completion);
+            completeWithJson(response, kMaxJsonAnswerBytes, "flags", completion);
             return;
         }
-        const auto message = "Error calling flags API: status: " + std::to_string(status)
-            + ", body: " + printedBody(response.body) + ".";
+        const auto message = "Error calling flags API: status: " + std::to_string(status) + quotedBody(response) + ".";
         beaconLog(message);
         completion(std::nullopt,
             BeaconApiError{BeaconApiError::Kind::status, InternalBeaconError(message, "Beacon/BeaconApi", 264).description()});
@@ -340,6 +354,7 @@ void BeaconApi::remoteConfig(JsonCompletion completion)
         completion(std::nullopt, std::nullopt);
         return;
     }
+    request->maxResponseBytes = kMaxJsonAnswerBytes;
     http_->send(std::move(*request), [completion = std::move(completion)](HttpResponse response) {
         if (!response.statusCode) {
             const auto error = response.error.value_or("no answer");
@@ -350,11 +365,11 @@ void BeaconApi::remoteConfig(JsonCompletion completion)
         const int status = *response.statusCode;
         if (isSuccess(status)) {
             beaconLog("[Beacon] Remote config called successfully.");
-            completeWithJson(response.body, "remote config", completion);
+            completeWithJson(response, kMaxJsonAnswerBytes, "remote config", completion);
             return;
         }
-        const auto message = "Error calling the remote config API: status: " + std::to_string(status)
-            + ", body: " + printedBody(response.body) + ".";
+        const auto message =
+            "Error calling the remote config API: status: " + std::to_string(status) + quotedBody(response) + ".";
         beaconLog(message);
         completion(std::nullopt,
             BeaconApiError{BeaconApiError::Kind::status, InternalBeaconError(message, "Beacon/BeaconApi", 303).description()});

@@ -43,6 +43,10 @@ public:
     using JsonCompletion = std::function<void(std::optional<nlohmann::json>, std::optional<BeaconApiError>)>;
 
     static constexpr std::chrono::milliseconds kDefaultTimeout{10'000};
+    // Most of an answer kept, counted after decoding: an upload is judged by its status alone, while
+    // flags and remote configuration need their whole JSON object.
+    static constexpr std::size_t kMaxUploadAnswerBytes = 64 * 1024;
+    static constexpr std::size_t kMaxJsonAnswerBytes = 4 * 1024 * 1024;
 
     // `http` defaults to libcurl; `timeout` limits every request (tests pass short ones).
     explicit BeaconApi(std::shared_ptr<BeaconConfig> config, std::shared_ptr<HttpClient> http = nullptr,

@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <new>
 #include <strings.h>
 #include <thread>
 #include <vector>
@@ -31,10 +33,34 @@ struct EasyHandle {
     }
 };
 
-size_t appendToString(char* data, size_t size, size_t count, void* target)
+struct BodySink {
+    std::string body;
+    std::size_t limit = 0;
+    bool cut = false;
+};
+
+// Called with decoded bytes, so a small compressed answer cannot grow past the limit either.
+size_t appendWithinLimit(char* data, size_t size, size_t count, void* target)
 {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    auto& sink = *static_cast<BodySink*>(target);
+    const size_t length = size * count;
+    if (length > sink.limit - sink.body.size()) {
+        sink.cut = true;
+        // Any count other than `length` makes libcurl stop the transfer.
+        return 0;
+    }
+    // No exception may cross libcurl's C frames; running out of memory just stops the transfer.
+    try {
+        const size_t needed = sink.body.size() + length;
+        if (needed > sink.body.capacity()) {
+            // Grow by doubling as usual, but never past the limit.
+            sink.body.reserve(std::min(sink.limit, std::max(needed, 2 * sink.body.capacity())));
+        }
+        sink.body.append(data, length);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return length;
 }
 
 int abortWhenCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -66,8 +92,10 @@ HttpResponse perform(const HttpRequest& request, std::atomic<bool>& cancelled)
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToString);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    BodySink sink;
+    sink.limit = request.maxResponseBytes;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendWithinLimit);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancelled);
@@ -101,14 +129,20 @@ HttpResponse perform(const HttpRequest& request, std::atomic<bool>& cancelled)
     }
 
     const CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (sink.cut && status > 0) {
+        // The status line and headers arrived whole; only the body was too long.
+        response.statusCode = static_cast<int>(status);
+        response.bodyCut = true;
+        return response;
+    }
     if (result != CURLE_OK) {
-        response.body.clear();
         response.error = errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(result));
         return response;
     }
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     response.statusCode = static_cast<int>(status);
+    response.body = std::move(sink.body);
     return response;
 }
 

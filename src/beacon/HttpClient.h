@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,12 +18,17 @@ struct HttpRequest {
     std::string body;
     // Whole-request limit, connection included.
     std::chrono::milliseconds timeout{10'000};
+    // Most bytes of the answer's body kept, counted after decoding; a longer answer stops the transfer.
+    std::size_t maxResponseBytes = 4 * 1024 * 1024;
 };
 
 struct HttpResponse {
     // Absent when no answer arrived (refused, timed out, dropped, malformed request).
     std::optional<int> statusCode;
+    // Empty when the answer was cut.
     std::string body;
+    // The body ran past the request's maxResponseBytes; the transfer was stopped there.
+    bool bodyCut = false;
     // The transport's description of why no answer arrived.
     std::optional<std::string> error;
 };

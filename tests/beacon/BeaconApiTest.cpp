@@ -3,9 +3,12 @@
 #include "BeaconLogCapture.h"
 #include "TestHttpServer.h"
 #include "beacon/TimeBasedEpochGenerator.h"
+#include "fixtures/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <future>
 
 using beacon::BeaconApi;
@@ -395,3 +398,111 @@ TEST_F(ApiTest, NothingIsPrintedWithoutDebug)
     remoteConfig(*client);
     EXPECT_TRUE(log.lines().empty());
 }
+
+// Answers far longer than the client keeps. The server makes them while sending, so the memory they
+// would cost is the client's alone.
+struct LongAnswer {
+    const char* name;
+    std::function<Reply(int status)> reply;
+};
+
+[[maybe_unused]] static void PrintTo(const LongAnswer& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+namespace {
+
+constexpr std::size_t kLongAnswerBytes = 64 * 1024 * 1024;
+// What one request may add to the peak: the kept part of an answer (at most 4 MiB) and the smaller
+// buffers it outgrew, which the allocator may keep. Keeping any of the answers whole takes well over
+// a hundred MiB (over a GiB once parsed). The sanitizers make the same work look bigger: AddressSanitizer
+// keeps freed blocks (the test server's too) in quarantine, ThreadSanitizer adds shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kPeakGrowthLimit = 64 * 1024 * 1024;
+#elif defined(__SANITIZE_THREAD__)
+constexpr std::size_t kPeakGrowthLimit = 96 * 1024 * 1024;
+#else
+constexpr std::size_t kPeakGrowthLimit = 24 * 1024 * 1024;
+#endif
+
+const LongAnswer kHugeBody{"HugeBody", [](int status) { return Reply::hugeJsonArray(status, kLongAnswerBytes); }};
+const LongAnswer kGzipBomb{"GzipBomb", [](int status) { return Reply::gzipBomb(status, kLongAnswerBytes); }};
+const LongAnswer kEndlessBody{"EndlessBody", [](int status) { return Reply::endlessJsonArray(status); }};
+
+void reportPeak(const char* what, const fixtures::PeakMemory& peak)
+{
+    std::printf("%s: peak memory growth %.1f MiB%s\n", what, static_cast<double>(peak.growth()) / (1024 * 1024),
+        peak.reset() ? "" : " (high-water mark not reset)");
+}
+
+class ApiLongUploadAnswer : public ApiTest, public ::testing::WithParamInterface<LongAnswer> {};
+class ApiLongJsonAnswer : public ApiTest, public ::testing::WithParamInterface<LongAnswer> {};
+
+} // namespace
+
+TEST_P(ApiLongUploadAnswer, IsJudgedByItsStatusAloneInBoundedMemory)
+{
+    const std::pair<int, const char*> cases[] = {
+        {500, "[Beacon] Error sending events to batch API: status: 500."},
+        {200, "[Beacon] Events sent successfully."},
+    };
+    for (const auto& [status, line] : cases) {
+        server.enqueue(GetParam().reply(status));
+        auto client = api(config());
+        log.clear();
+        const fixtures::PeakMemory peak;
+
+        const auto info = upload(*client, false, {makeEvent("e")});
+
+        reportPeak(("upload answered " + std::to_string(status)).c_str(), peak);
+        EXPECT_EQ(info.statusCode, status);
+        EXPECT_FALSE(info.error);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{line});
+        EXPECT_LT(peak.growth(), kPeakGrowthLimit);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ApiLongUploadAnswer, ::testing::Values(kHugeBody, kGzipBomb, kEndlessBody),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Only the uploads ask for a compressed answer, so a gzip bomb is no threat to these two.
+TEST_P(ApiLongJsonAnswer, IsABadAnswerToFlagsAndRemoteConfigurationWithoutItsBodyQuoted)
+{
+    const std::string cut = "the answer is longer than 4194304 bytes";
+    struct Case {
+        bool flags;
+        int status;
+        std::string description;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {true, 200, cut, {"[Beacon] Flags called successfully.", "[Beacon] Error parsing the flags response: " + cut}},
+        {true, 500, "Error calling flags API: status: 500. (Beacon/BeaconApi:264)",
+            {"[Beacon] Error calling flags API: status: 500."}},
+        {false, 200, cut,
+            {"[Beacon] Remote config called successfully.", "[Beacon] Error parsing the remote config response: " + cut}},
+        {false, 503, "Error calling the remote config API: status: 503. (Beacon/BeaconApi:303)",
+            {"[Beacon] Error calling the remote config API: status: 503."}},
+    };
+    auto client = api(config());
+    for (const auto& c : cases) {
+        const auto what = std::string(c.flags ? "flags" : "remote configuration") + " answered " + std::to_string(c.status);
+        server.enqueue(GetParam().reply(c.status));
+        log.clear();
+        const fixtures::PeakMemory peak;
+
+        const auto [value, error] = c.flags ? flags(*client) : remoteConfig(*client);
+
+        reportPeak(what.c_str(), peak);
+        EXPECT_LT(peak.growth(), kPeakGrowthLimit) << what;
+        EXPECT_FALSE(value) << what;
+        ASSERT_TRUE(error) << what;
+        EXPECT_EQ(error->kind, c.status == 200 ? BeaconApiError::Kind::invalidResponse : BeaconApiError::Kind::status);
+        EXPECT_EQ(error->description, c.description);
+        EXPECT_EQ(log.lines(), c.lines);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ApiLongJsonAnswer, ::testing::Values(kHugeBody, kEndlessBody),
+    [](const auto& info) { return std::string(info.param.name); });

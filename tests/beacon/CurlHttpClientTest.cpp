@@ -90,6 +90,25 @@ TEST(CurlHttpClient, GetSendsNoBody)
     EXPECT_EQ(server.requests().at(0).rawBody, "");
 }
 
+TEST(CurlHttpClient, KeepsABodyUpToTheLimitAndCutsALongerOne)
+{
+    TestHttpServer server;
+    CurlHttpClient client;
+    const std::pair<std::size_t, bool> cases[] = {{1000, false}, {1001, true}};
+    for (const auto& [length, cut] : cases) {
+        server.enqueue(Reply::withStatus(503, std::string(length, 'x')));
+        auto request = post(server.url() + "/batch", "{}");
+        request.maxResponseBytes = 1000;
+
+        const auto response = sendAndWait(client, request);
+
+        EXPECT_EQ(response.statusCode, 503) << length;
+        EXPECT_FALSE(response.error) << length;
+        EXPECT_EQ(response.bodyCut, cut) << length;
+        EXPECT_EQ(response.body, cut ? "" : std::string(length, 'x')) << length;
+    }
+}
+
 class CurlHttpClientRedirect : public ::testing::TestWithParam<int> {};
 
 TEST_P(CurlHttpClientRedirect, PostFollowsTheRedirectWithItsBody)

@@ -72,6 +72,8 @@ TEST_P(ReliabilityUnderFaults, EveryEventArrivesAfterBackOff)
     std::vector<Date> requestTimes;
     std::mutex timesMutex;
     auto answered = std::make_shared<std::atomic<int>>(0);
+    // Made before any request, so that a costly answer (a gzip bomb) is not made against the time-out.
+    const auto firstReply = fault.firstReply ? fault.firstReply() : Reply::withStatus(200);
     const auto script = [&, answered](TestHttpServer& server) {
         server.setResponder([&, answered](const RecordedRequest&) {
             {
@@ -79,7 +81,7 @@ TEST_P(ReliabilityUnderFaults, EveryEventArrivesAfterBackOff)
                 requestTimes.push_back(h.clock->now());
             }
             const bool first = answered->fetch_add(1) == 0;
-            return first && fault.firstReply ? fault.firstReply() : Reply::withStatus(200);
+            return first ? firstReply : Reply::withStatus(200);
         });
     };
     script(*h.server);
@@ -128,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, ReliabilityUnderFaults,
         Fault{"TooManyRequests", [] { return Reply::withStatus(429); }, false},
         Fault{"ConnectionRefused", nullptr, false},
         Fault{"TimedOut", [] { return Reply::delayed(2s); }, false},
-        Fault{"DroppedMidBody", [] { return Reply::dropped(); }, false}),
+        Fault{"DroppedMidBody", [] { return Reply::dropped(); }, false},
+        Fault{"HugeServerErrorAnswer", [] { return Reply::hugeJsonArray(500, 16 << 20); }, false},
+        Fault{"GzipBombServerErrorAnswer", [] { return Reply::gzipBomb(503, 16 << 20); }, false},
+        Fault{"EndlessOkAnswer", [] { return Reply::endlessJsonArray(200); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Reliability, EventsOfAQueueDestroyedUnsentArriveInOrderAfterARestart)

@@ -92,6 +92,71 @@ Reply Reply::withStatus(int status, std::string body)
     return reply;
 }
 
+namespace {
+
+// "0,0,0,...": the repeated part of the huge JSON arrays.
+std::string zeroes(std::size_t bytes)
+{
+    std::string text(bytes, ',');
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        text[i] = '0';
+    }
+    return text;
+}
+
+constexpr std::size_t kRepeatedBytes = 16384;
+
+} // namespace
+
+Reply Reply::hugeJsonArray(int status, std::size_t bytes)
+{
+    Reply reply = withStatus(status, "[");
+    reply.repeated = zeroes(kRepeatedBytes);
+    reply.repeats = bytes / kRepeatedBytes;
+    reply.tail = "0]";
+    return reply;
+}
+
+Reply Reply::endlessJsonArray(int status)
+{
+    Reply reply = withStatus(status, "[");
+    reply.repeated = zeroes(kRepeatedBytes);
+    return reply;
+}
+
+Reply Reply::gzipBomb(int status, std::size_t bytes)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2 failed");
+    }
+    std::string compressed;
+    char buffer[16384];
+    const auto feed = [&](const std::string& input, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+        stream.avail_in = static_cast<uInt>(input.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            compressed.append(buffer, sizeof buffer - stream.avail_out);
+        } while (stream.avail_out == 0);
+    };
+    const auto chunk = zeroes(kRepeatedBytes);
+    feed("[", Z_NO_FLUSH);
+    for (std::size_t sent = 0; sent + kRepeatedBytes <= bytes; sent += kRepeatedBytes) {
+        feed(chunk, Z_NO_FLUSH);
+    }
+    feed("0]", Z_FINISH);
+    deflateEnd(&stream);
+
+    Reply reply = withStatus(status, std::move(compressed));
+    // A type the server library does not compress again on its own.
+    reply.contentType = "application/octet-stream";
+    reply.headers.emplace_back("Content-Encoding", "gzip");
+    return reply;
+}
+
 Reply Reply::delayed(std::chrono::milliseconds delay, int status)
 {
     Reply reply;
@@ -177,7 +242,40 @@ TestHttpServer::TestHttpServer(int port)
         for (const auto& [name, value] : reply.headers) {
             response.set_header(name, value);
         }
-        if (reply.dropMidBody) {
+        if (reply.repeated && reply.repeats) {
+            auto sent = std::make_shared<Reply>(reply);
+            const auto length = reply.body.size() + reply.repeated->size() * *reply.repeats + reply.tail.size();
+            response.set_content_provider(length, reply.contentType,
+                                          [sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                              const auto& head = sent->body;
+                                              const auto& middle = *sent->repeated;
+                                              const auto middleEnd = head.size() + middle.size() * *sent->repeats;
+                                              if (offset < head.size()) {
+                                                  return sink.write(head.data() + offset, head.size() - offset);
+                                              }
+                                              if (offset < middleEnd) {
+                                                  const auto at = (offset - head.size()) % middle.size();
+                                                  return sink.write(middle.data() + at, middle.size() - at);
+                                              }
+                                              const auto at = offset - middleEnd;
+                                              return sink.write(sent->tail.data() + at, sent->tail.size() - at);
+                                          });
+        } else if (reply.repeated) {
+            auto sent = std::make_shared<Reply>(reply);
+            response.set_chunked_content_provider(reply.contentType,
+                                                  [this, sent](std::size_t offset, httplib::DataSink& sink) {
+                                                      if (offset == 0 && !sink.write(sent->body.data(), sent->body.size())) {
+                                                          return false;
+                                                      }
+                                                      {
+                                                          std::lock_guard lock(mutex_);
+                                                          if (stopping_) {
+                                                              return false;
+                                                          }
+                                                      }
+                                                      return sink.write(sent->repeated->data(), sent->repeated->size());
+                                                  });
+        } else if (reply.dropMidBody) {
             auto body = std::make_shared<std::string>(reply.body);
             response.set_content_provider(body->size(), reply.contentType,
                                           [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {

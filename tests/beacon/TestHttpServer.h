@@ -47,8 +47,20 @@ struct Reply {
     std::chrono::milliseconds delay{0};
     // Announce the body's length, send half of it and close the connection.
     bool dropMidBody = false;
+    // When set, the body is `body`, then `repeated` `repeats` times, then `tail`, with its length announced;
+    // without `repeats` it is `body` and `repeated` over and over (chunked) until the client stops reading
+    // or the server stops. It is made while it is sent, so a huge answer costs the test process no memory.
+    std::optional<std::string> repeated;
+    std::optional<std::size_t> repeats;
+    std::string tail;
 
     static Reply withStatus(int status, std::string body = "{}");
+    // "[" followed by "0," for about `bytes` bytes and "0]"; the body is generated while it is sent.
+    static Reply hugeJsonArray(int status, std::size_t bytes);
+    // A JSON array of about `bytes` bytes once inflated, sent gzip-compressed (about a thousandth of that).
+    static Reply gzipBomb(int status, std::size_t bytes);
+    // A JSON array that never ends.
+    static Reply endlessJsonArray(int status);
     static Reply delayed(std::chrono::milliseconds delay, int status = 200);
     static Reply dropped();
     static Reply redirect(int status, std::string location);
