@@ -63,14 +63,30 @@ public:
     const std::string& host() const { return host_; }
     const std::string& apiKey() const { return apiKey_; }
 
+    // The queue's numbers. A value outside its range gives way to the default, so that no NaN, infinity,
+    // zero, negative or absurdly large number reaches a timer or a count.
+    static constexpr std::int64_t defaultFlushAt = 20;
+    static constexpr std::int64_t defaultMaxQueueSize = 1000;
+    static constexpr std::int64_t defaultMaxBatchSize = 50;
+    static constexpr std::int64_t minCount = 1;
+    static constexpr std::int64_t maxCount = 1'000'000;
+    static constexpr double defaultFlushIntervalSeconds = 30.0;
+    static constexpr double minFlushIntervalSeconds = 0.1;
+    static constexpr double maxFlushIntervalSeconds = 24 * 60 * 60;
+
     std::int64_t flushAt() const { return flushAt_; }
-    void setFlushAt(std::int64_t value) { flushAt_ = value; }
+    void setFlushAt(std::int64_t value) { flushAt_ = countOrDefault(value, defaultFlushAt); }
     std::int64_t maxQueueSize() const { return maxQueueSize_; }
-    void setMaxQueueSize(std::int64_t value) { maxQueueSize_ = value; }
+    void setMaxQueueSize(std::int64_t value) { maxQueueSize_ = countOrDefault(value, defaultMaxQueueSize); }
     std::int64_t maxBatchSize() const { return maxBatchSize_; }
-    void setMaxBatchSize(std::int64_t value) { maxBatchSize_ = value; }
+    void setMaxBatchSize(std::int64_t value) { maxBatchSize_ = countOrDefault(value, defaultMaxBatchSize); }
     double flushIntervalSeconds() const { return flushIntervalSeconds_; }
-    void setFlushIntervalSeconds(double value) { flushIntervalSeconds_ = value; }
+    void setFlushIntervalSeconds(double value)
+    {
+        // Written so that NaN fails the test too.
+        const bool inRange = value >= minFlushIntervalSeconds && value <= maxFlushIntervalSeconds;
+        flushIntervalSeconds_ = inRange ? value : defaultFlushIntervalSeconds;
+    }
     // Stored unchecked, as an integer setter would; every value other than wifi acts like any.
     BeaconDataMode dataMode() const { return dataMode_; }
     void setDataMode(BeaconDataMode value) { dataMode_ = value; }
@@ -152,12 +168,17 @@ public:
     BeforeSendBlock beforeSend() const { return beforeSend_.value(); }
 
 private:
+    static constexpr std::int64_t countOrDefault(std::int64_t value, std::int64_t fallback)
+    {
+        return value >= minCount && value <= maxCount ? value : fallback;
+    }
+
     std::string host_;
     std::string apiKey_;
-    std::atomic<std::int64_t> flushAt_{20};
-    std::atomic<std::int64_t> maxQueueSize_{1000};
-    std::atomic<std::int64_t> maxBatchSize_{50};
-    std::atomic<double> flushIntervalSeconds_{30.0};
+    std::atomic<std::int64_t> flushAt_{defaultFlushAt};
+    std::atomic<std::int64_t> maxQueueSize_{defaultMaxQueueSize};
+    std::atomic<std::int64_t> maxBatchSize_{defaultMaxBatchSize};
+    std::atomic<double> flushIntervalSeconds_{defaultFlushIntervalSeconds};
     std::atomic<BeaconDataMode> dataMode_{BeaconDataMode::any};
     std::atomic<bool> sendFeatureFlagEvent_{true};
     std::atomic<bool> preloadFeatureFlags_{true};

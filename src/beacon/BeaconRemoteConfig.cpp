@@ -5,6 +5,8 @@
 #include "beacon/BeaconStorageManager.h"
 #include "beacon/DI.h"
 
+#include <limits>
+
 namespace beacon {
 namespace {
 
@@ -342,7 +344,9 @@ void BeaconRemoteConfig::processFlagsResponse(std::optional<json> response, cons
     if (const auto found = response->find("requestId"); found != response->end() && found->is_string())
         newRequestId = found->get<std::string>();
     std::optional<std::int64_t> newEvaluatedAt;
-    if (const auto found = response->find("evaluatedAt"); found != response->end() && found->is_number_integer())
+    // A time past the 64-bit range would wrap around into a wrong one; it is dropped.
+    if (const auto found = response->find("evaluatedAt"); found != response->end() && found->is_number_integer()
+        && !(found->is_number_unsigned() && found->get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max()))
         newEvaluatedAt = found->get<std::int64_t>();
     bool errorsWhileComputing = false;
     if (const auto found = response->find("errorsWhileComputingFlags"); found != response->end() && found->is_boolean())

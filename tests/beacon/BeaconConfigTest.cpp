@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 using beacon::BeaconConfig;
@@ -145,6 +146,32 @@ TEST(BeaconConfig, EvaluationEnvironmentsIsADeprecatedAliasThatSaysSoWhileDebugg
     config.setEvaluationEnvironments(std::nullopt);
     EXPECT_EQ(config.evaluationContexts(), std::nullopt);
     EXPECT_EQ(log.lines(), std::vector<std::string>{"[Beacon] evaluationEnvironments is deprecated. Use evaluationContexts instead."});
+}
+
+TEST(BeaconConfig, NumbersOutsideTheirRangeTakeTheDefault)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const std::pair<double, double> intervals[] = {{nan, 30.0}, {infinity, 30.0}, {-infinity, 30.0}, {0.0, 30.0},
+        {-1.0, 30.0}, {0.099, 30.0}, {86'400.001, 30.0}, {1e300, 30.0}, {0.1, 0.1}, {86'400.0, 86'400.0}, {2.5, 2.5}};
+    for (const auto& [value, expected] : intervals) {
+        BeaconConfig config("k");
+        config.setFlushIntervalSeconds(value);
+        EXPECT_EQ(config.flushIntervalSeconds(), expected) << value;
+    }
+
+    const std::int64_t counts[] = {std::numeric_limits<std::int64_t>::min(), -1, 0, 1, 1'000'000, 1'000'001,
+        std::numeric_limits<std::int64_t>::max()};
+    for (const auto value : counts) {
+        const bool inRange = value >= 1 && value <= 1'000'000;
+        BeaconConfig config("k");
+        config.setFlushAt(value);
+        config.setMaxQueueSize(value);
+        config.setMaxBatchSize(value);
+        EXPECT_EQ(config.flushAt(), inRange ? value : 20) << value;
+        EXPECT_EQ(config.maxQueueSize(), inRange ? value : 1000) << value;
+        EXPECT_EQ(config.maxBatchSize(), inRange ? value : 50) << value;
+    }
 }
 
 TEST(BeaconConfig, SettingsMayChangeWhileOtherThreadsReadThem)

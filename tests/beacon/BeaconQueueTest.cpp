@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 using beacon::BeaconApiEndpoint;
 using beacon::BeaconConfig;
@@ -208,6 +209,25 @@ TEST_F(QueueTest, TheTimerFlushesEveryIntervalAndNeverAfterStop)
     queue->start(true, false);
     main->advance(120s);
     EXPECT_EQ(server->requestCount(), 2u);
+}
+
+TEST_F(QueueTest, AnIntervalOutsideItsRangeFlushesOnTheDefaultTimer)
+{
+    for (const double interval : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+             1e300, 0.0, -5.0}) {
+        config->setFlushIntervalSeconds(interval);
+        auto queue = make();
+        queue->start(true, false);
+        const auto before = server->requestCount();
+        addEvents(*queue, 1);
+
+        main->advance(29s);
+        EXPECT_EQ(server->requestCount(), before) << interval;
+        main->advance(1s);
+        ASSERT_TRUE(queue->waitUntilIdle());
+        EXPECT_EQ(server->requestCount(), before + 1) << interval;
+        queue->stop();
+    }
 }
 
 TEST_F(QueueTest, TheNetworkComingBackFlushesAndGoingAwayPauses)

@@ -188,6 +188,9 @@ TEST_F(RemoteConfigTest, ResponsesReplaceOrMergeAndKeepWhatTheyLack)
                                 {"errorsWhileComputingFlags", true}},
             {{"A", true}, {"B", "Y"}}, "r1"},
         {"replace", {{"featureFlags", {{"B", "Y"}}}, {"featureFlagPayloads", json::object()}}, {{"B", "Y"}}, "r1"},
+        {"time past the 64-bit range", {{"featureFlags", {{"B", "Y"}}}, {"featureFlagPayloads", json::object()},
+                                           {"evaluatedAt", std::uint64_t {1} << 63}},
+            {{"B", "Y"}}, "r1"},
         {"empty flags object", {{"flags", json::object()}}, json::object(), "r1"},
     };
     for (const auto& step : steps) {
@@ -197,6 +200,7 @@ TEST_F(RemoteConfigTest, ResponsesReplaceOrMergeAndKeepWhatTheyLack)
         EXPECT_EQ(remote->requestId(), step.requestId) << step.name;
         EXPECT_EQ(storage->getString(StorageKey::requestId), step.requestId) << step.name;
         EXPECT_EQ(storage->getNumber(StorageKey::evaluatedAt), 1700) << step.name;
+        EXPECT_EQ(remote->evaluatedAt(), 1700) << step.name;
     }
     EXPECT_EQ(remote->getCachedFeatureFlagPayloads(), json::object());
 }
