@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
+#include <condition_variable>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <strings.h>
@@ -146,19 +148,6 @@ HttpResponse perform(const HttpRequest& request, std::atomic<bool>& cancelled)
     return response;
 }
 
-} // namespace
-
-// Shared with the worker threads, so that a completion may destroy the client it runs on.
-struct CurlHttpClient::Workers {
-    std::atomic<bool> cancelled{false};
-    std::mutex mutex;
-    std::uint64_t nextId = 0;
-    std::map<std::uint64_t, std::thread> running;
-    std::vector<std::thread> finished;
-};
-
-namespace {
-
 struct Job {
     HttpRequest request;
     HttpClient::Completion completion;
@@ -173,7 +162,56 @@ void answer(Job& job, HttpResponse response)
     }
 }
 
+HttpResponse failure(std::string error)
+{
+    HttpResponse response;
+    response.error = std::move(error);
+    return response;
+}
+
 } // namespace
+
+// Shared with the worker threads, so that a completion may destroy the client it runs on.
+struct CurlHttpClient::Workers {
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Requests not yet taken by a worker, oldest first.
+    std::deque<std::unique_ptr<Job>> pending;
+    std::vector<std::thread> threads;
+    std::size_t idle = 0;
+    bool stopping = false;
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            ++idle;
+            changed.wait(lock, [&] { return stopping || !pending.empty(); });
+            --idle;
+            if (pending.empty()) {
+                return;
+            }
+            auto job = std::move(pending.front());
+            pending.pop_front();
+            lock.unlock();
+            HttpResponse response;
+            if (cancelled) {
+                response = failure("the request was cancelled");
+            } else {
+                try {
+                    response = perform(job->request, cancelled);
+                } catch (...) {
+                    response = failure("the request failed unexpectedly");
+                }
+            }
+            answer(*job, std::move(response));
+            // The completion may hold the last reference to something that expects this client.
+            job.reset();
+            lock.lock();
+        }
+    }
+};
 
 CurlHttpClient::CurlHttpClient()
     : workers_(std::make_shared<Workers>())
@@ -187,15 +225,11 @@ CurlHttpClient::~CurlHttpClient()
     std::vector<std::thread> toJoin;
     {
         std::lock_guard lock(workers_->mutex);
-        for (auto& entry : workers_->running) {
-            toJoin.push_back(std::move(entry.second));
-        }
-        workers_->running.clear();
-        for (auto& thread : workers_->finished) {
-            toJoin.push_back(std::move(thread));
-        }
-        workers_->finished.clear();
+        workers_->stopping = true;
+        toJoin.swap(workers_->threads);
     }
+    // The workers answer what is still queued (cancelled) before they end.
+    workers_->changed.notify_all();
     for (auto& thread : toJoin) {
         if (thread.get_id() == std::this_thread::get_id()) {
             thread.detach();
@@ -207,43 +241,38 @@ CurlHttpClient::~CurlHttpClient()
 
 void CurlHttpClient::send(HttpRequest request, Completion completion)
 {
-    std::vector<std::thread> ended;
-    {
-        std::lock_guard lock(workers_->mutex);
-        ended.swap(workers_->finished);
-    }
-    for (auto& thread : ended) {
-        thread.join();
-    }
-
-    auto job = std::make_shared<Job>(Job{std::move(request), std::move(completion)});
+    auto job = std::make_unique<Job>(Job{std::move(request), std::move(completion)});
     auto shared = workers_;
     std::unique_lock lock(shared->mutex);
-    const auto id = shared->nextId++;
-    try {
-        // The worker looks itself up under the same lock, so it always finds its entry.
-        shared->running.emplace(id, std::thread([shared, id, job] {
-            HttpResponse response;
-            try {
-                response = perform(job->request, shared->cancelled);
-            } catch (...) {
-                response = HttpResponse{};
-                response.error = "the request failed unexpectedly";
-            }
-            answer(*job, std::move(response));
-            std::lock_guard lock(shared->mutex);
-            auto it = shared->running.find(id);
-            if (it != shared->running.end()) {
-                shared->finished.push_back(std::move(it->second));
-                shared->running.erase(it);
-            }
-        }));
-    } catch (const std::system_error&) {
+    if (shared->stopping) {
+        // Sent from a completion while the client closes: answered on a thread of its own, never inline,
+        // so that the caller's locks are not taken again.
         lock.unlock();
-        HttpResponse response;
-        response.error = "no thread for the request";
-        answer(*job, std::move(response));
+        std::shared_ptr<Job> late = std::move(job);
+        try {
+            std::thread([late] { answer(*late, failure("the request was cancelled")); }).detach();
+        } catch (const std::system_error&) {
+            answer(*late, failure("the request was cancelled"));
+        }
+        return;
     }
+    shared->pending.push_back(std::move(job));
+    if (shared->pending.size() > shared->idle && shared->threads.size() < poolSize) {
+        try {
+            shared->threads.emplace_back([shared] { shared->run(); });
+        } catch (const std::system_error&) {
+            // The workers already running take the request in turn; without any it cannot be sent.
+            if (shared->threads.empty()) {
+                auto orphan = std::move(shared->pending.back());
+                shared->pending.pop_back();
+                lock.unlock();
+                answer(*orphan, failure("no thread for the request"));
+                return;
+            }
+        }
+    }
+    lock.unlock();
+    shared->changed.notify_one();
 }
 
 } // namespace beacon

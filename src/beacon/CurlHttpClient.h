@@ -2,16 +2,22 @@
 
 #include "beacon/HttpClient.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace beacon {
 
-// HttpClient on libcurl: one easy handle per request, each on a worker thread of its own.
-// Redirects are followed (POST stays POST); loopback addresses never go through a proxy.
+// HttpClient on libcurl: one easy handle per request, run on a small pool of worker threads (started
+// as needed); requests wait in order while every worker is busy. Redirects are followed (POST stays
+// POST); loopback addresses never go through a proxy.
 class CurlHttpClient final : public HttpClient {
 public:
+    // Enough for the event and snapshot uploads, flags and remote configuration to run side by side.
+    static constexpr std::size_t poolSize = 4;
+
     CurlHttpClient();
-    // Aborts the transfers still running, lets their completions run (with an error) and waits for them.
+    // Aborts the transfers still running and those still waiting, lets their completions run (with an
+    // error) and waits for them.
     // Safe to run from inside a completion.
     ~CurlHttpClient() override;
     CurlHttpClient(const CurlHttpClient&) = delete;

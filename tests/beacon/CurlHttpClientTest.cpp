@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <memory>
+#include <vector>
 
 using beacon::CurlHttpClient;
 using beacon::HttpRequest;
@@ -229,4 +232,54 @@ TEST(CurlHttpClient, AThrowingCompletionDoesNotEndTheProcess)
     called.get_future().wait();
     // A second request still works after the first completion threw.
     EXPECT_EQ(sendAndWait(client, post(server.url() + "/batch", "{}")).statusCode, 200);
+}
+
+TEST(CurlHttpClient, RunsAtMostThePoolsRequestsAtOnceAndTheRestInTurn)
+{
+    TestHttpServer server;
+    server.setFallback(Reply::delayed(30ms));
+    CurlHttpClient client;
+    constexpr int kRequests = 3 * static_cast<int>(CurlHttpClient::poolSize);
+    std::vector<std::future<HttpResponse>> answers;
+    std::vector<std::shared_ptr<std::promise<HttpResponse>>> promises;
+    for (int i = 0; i < kRequests; ++i) {
+        auto promise = std::make_shared<std::promise<HttpResponse>>();
+        answers.push_back(promise->get_future());
+        client.send(post(server.url() + "/batch", std::to_string(i)),
+                    [promise](HttpResponse response) { promise->set_value(std::move(response)); });
+    }
+
+    for (auto& answer : answers) {
+        EXPECT_EQ(answer.get().statusCode, 200);
+    }
+    EXPECT_LE(server.maxConcurrentRequests("/batch"), static_cast<int>(CurlHttpClient::poolSize));
+    // Waiting requests start oldest first: the last one to arrive was among the last sent.
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), static_cast<std::size_t>(kRequests));
+    EXPECT_GE(std::stoi(requests.back().rawBody), kRequests - static_cast<int>(CurlHttpClient::poolSize));
+}
+
+TEST(CurlHttpClient, DestroyingTheClientAnswersTheRequestsStillWaiting)
+{
+    TestHttpServer server;
+    server.setFallback(Reply::delayed(20s));
+    std::atomic<int> answered{0};
+    std::atomic<int> withStatus{0};
+    auto client = std::make_unique<CurlHttpClient>();
+    const int total = static_cast<int>(CurlHttpClient::poolSize) + 3;
+    for (int i = 0; i < total; ++i) {
+        auto request = post(server.url() + "/batch", "{}");
+        request.timeout = 30s;
+        client->send(request, [&](HttpResponse response) {
+            withStatus += response.statusCode ? 1 : 0;
+            ++answered;
+        });
+    }
+    ASSERT_TRUE(server.waitForRequests(CurlHttpClient::poolSize));
+
+    client.reset();
+
+    EXPECT_EQ(answered.load(), total);
+    EXPECT_EQ(withStatus.load(), 0);
+    EXPECT_EQ(server.requestCount(), CurlHttpClient::poolSize);
 }

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -342,4 +346,64 @@ TEST_F(IdentityTest, BeforeSetupNothingHappens)
     shared.registerProperties(Properties {{"theme", "dark"}});
     shared.unregisterProperties("theme");
     EXPECT_EQ(shared.getDistinctId(), "");
+}
+
+namespace {
+
+// Threads of this process at this moment.
+int threadsNow()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
+    return 0;
+}
+
+} // namespace
+
+TEST_F(IdentityTest, ABurstOfReloadsRunsOnThePoolAndAnnouncesEachOnce)
+{
+    auto& sdk = client.start();
+    client.reload();
+    client.harness.main->drain();
+    const int baseline = threadsNow();
+    int announcements = 0;
+    const auto token = client.harness.center->addObserver(
+        std::string(BeaconSDK::didReceiveFeatureFlags), nullptr, [&](const auto&) { ++announcements; });
+    struct Seen {
+        std::atomic<int> flagsRequests {0};
+        std::atomic<int> mostThreads {0};
+        void sample() { mostThreads = std::max(mostThreads.load(), threadsNow()); }
+    };
+    const auto seen = std::make_shared<Seen>();
+    // Slow answers, so that requests pile up; every third one fails, and is announced all the same.
+    client.harness.server.setResponder([seen](const beacontest::RecordedRequest& request) {
+        seen->sample();
+        if (request.path.rfind("/flags", 0) != 0)
+            return beacontest::Reply::withStatus(200);
+        const bool fails = seen->flagsRequests++ % 3 == 0;
+        auto reply = fails ? beacontest::Reply::withStatus(500)
+                           : beacontest::Reply::withStatus(200, R"({"featureFlags":{"a":true},"featureFlagPayloads":{}})");
+        reply.delay = std::chrono::milliseconds(20);
+        return reply;
+    });
+    const int before = client.http->flagsRequests();
+
+    constexpr int kReloads = 200;
+    for (int i = 0; i < kReloads; ++i) {
+        sdk.reloadFeatureFlags();
+        seen->sample();
+    }
+    ASSERT_TRUE(sdktest::waitUntil([&] {
+        client.harness.main->drain();
+        return announcements >= kReloads;
+    })) << announcements << " announced, " << client.http->flagsRequests() - before << " sent, " << seen->flagsRequests << " received";
+
+    EXPECT_EQ(client.http->flagsRequests() - before, kReloads);
+    EXPECT_EQ(seen->flagsRequests.load(), kReloads);
+    EXPECT_EQ(announcements, kReloads);
+    EXPECT_LE(seen->mostThreads.load() - baseline, static_cast<int>(beacon::CurlHttpClient::poolSize));
+    client.harness.server.setResponder({});
 }
