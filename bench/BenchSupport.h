@@ -1,10 +1,11 @@
 #pragma once
 
 // What the benchmark programs share: their command line, the large Messages database and a
-// Contacts store beside it, the floor's way of running a statement through the SQLite C API,
-// and the peak memory for the summary.
+// Contacts store beside it, the connection settings compared, the floor's way of opening a
+// connection and running a statement through the SQLite C API, and the memory figures.
 #include "fixtures/AddressBookBuilder.h"
 #include "fixtures/LargeMessagesDb.h"
+#include "platform/ReadOnlyConnectionSettings.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -19,7 +20,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <initializer_list>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -108,6 +111,50 @@ inline void check(sqlite3* db, int result, int expected)
         throw std::runtime_error(std::string("floor: ") + sqlite3_errmsg(db));
 }
 
+// The floor's connection: read-only, with the settings the data layer gives its own.
+inline sqlite3* openFloorConnection(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    check(db, sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    platform::applyReadOnlyConnectionSettings(db);
+    return db;
+}
+
+// ---- Connection settings compared: each variant's statements run right after the open
+// (and the data layer's own settings), on ours and on the floor alike.
+
+struct SettingsVariant {
+    std::string name;
+    std::vector<std::string> pragmas;
+};
+
+// "defaults": SQLite's own settings, as the data layer read before it chose any (today's
+// figures); with eachSetting, "+<setting>": the defaults and that one setting; "app": the
+// data layer's settings as it applies them.
+inline std::vector<SettingsVariant> settingsVariants(bool eachSetting)
+{
+    const std::vector<std::string> defaults = {"PRAGMA cache_size = -2000", "PRAGMA mmap_size = 0",
+                                               "PRAGMA temp_store = DEFAULT"};
+    std::vector<SettingsVariant> variants{{"defaults", defaults}};
+    if (eachSetting) {
+        for (const auto& setting : platform::readOnlyConnectionSettings()) {
+            SettingsVariant variant{std::string("+") + setting.name, defaults};
+            variant.pragmas.emplace_back(setting.pragma);
+            variants.push_back(std::move(variant));
+        }
+    }
+    variants.push_back({"app", {}});
+    return variants;
+}
+
+inline void applyPragmas(sqlite3* db, const std::vector<std::string>& pragmas)
+{
+    for (const auto& pragma : pragmas) {
+        if (sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(pragma + ": " + sqlite3_errmsg(db));
+    }
+}
+
 // Reads every column of the current row by its type.
 inline void readRow(sqlite3_stmt* statement)
 {
@@ -169,12 +216,62 @@ inline void prepareContacts(const std::string& dbPath, const std::filesystem::pa
     sqlite3_close(db);
 }
 
-// The line that closes every summary.
+// ---- Memory. The process's peak resident set counts every page of the database that a
+// memory-mapped read touched, although those are the kernel's file cache rather than memory
+// of our own; so each load also samples, while its connection is still open, its resident
+// anonymous memory (heap: SQLite's page cache, records) and its resident file-backed memory
+// (the mapped database pages, plus the program's own code), and the summary gives both peaks.
+
+struct MemoryPeak {
+    double anonymousMB = 0;
+    double fileBackedMB = 0;
+};
+
+inline std::map<std::string, MemoryPeak>& memoryPeaks()
+{
+    static std::map<std::string, MemoryPeak> peaks;
+    return peaks;
+}
+
+inline MemoryPeak residentMemoryNow()
+{
+    MemoryPeak now;
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    double kilobytes = 0;
+    std::string unit;
+    while (status >> key) {
+        if (key == "RssAnon:" && status >> kilobytes >> unit)
+            now.anonymousMB = kilobytes / 1024.0;
+        else if (key == "RssFile:" && status >> kilobytes >> unit)
+            now.fileBackedMB = kilobytes / 1024.0;
+        else
+            status.ignore(1 << 12, '\n');
+    }
+    return now;
+}
+
+// Call at the end of a load, before its connection closes.
+inline void sampleMemory(const std::string& label)
+{
+    const MemoryPeak now = residentMemoryNow();
+    MemoryPeak& peak = memoryPeaks()[label];
+    peak.anonymousMB = std::max(peak.anonymousMB, now.anonymousMB);
+    peak.fileBackedMB = std::max(peak.fileBackedMB, now.fileBackedMB);
+}
+
+// The lines that close every summary.
 inline void printPeakMemory()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("  peak resident memory %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("  peak resident memory %.1f MB (mapped database pages included)\n",
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
+    if (memoryPeaks().empty())
+        return;
+    std::printf("  at the end of a load, largest:   %14s %16s\n", "anonymous MB", "file-backed MB");
+    for (const auto& [label, peak] : memoryPeaks())
+        std::printf("    %-30s %14.1f %16.1f\n", label.c_str(), peak.anonymousMB, peak.fileBackedMB);
 }
 
 } // namespace bench

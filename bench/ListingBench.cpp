@@ -3,10 +3,12 @@
 // participants, plus the texts each row shows (chat name through Contacts, "Since").
 // Beside it, its floor: the same statements with the same bindings run straight
 // through the SQLite C API, stepping every row and reading every column, without
-// records, logging or Contacts.
+// records, logging or Contacts. Both run once with SQLite's default connection settings
+// (today's figures before the data layer chose its own) and once with the data layer's.
 //
-//   ListingBench            1,000,000 messages (made under the build folder on first run)
-//   ListingBench --small    a 20,000-message database of the same proportions (CI smoke run)
+//   ListingBench              1,000,000 messages (made under the build folder on first run)
+//   ListingBench --small      a 20,000-message database of the same proportions (CI smoke run)
+//   ListingBench --settings   also each setting alone on top of the defaults
 //
 // MURMUREX_BENCH_SMALL=1 has the same effect as --small.
 #include "BenchSupport.h"
@@ -36,13 +38,14 @@ bench::BenchDatabase& database()
 
 // ---- Ours: what the chat list's first load runs, through the data layer.
 
-void BM_ChatListFirstLoad(benchmark::State& state)
+void chatListFirstLoad(benchmark::State& state, const bench::SettingsVariant& variant)
 {
     const auto quiet = std::make_shared<platform::NullLogSink>();
     std::size_t chats = 0;
     for (auto _ : state) {
         data::iMessageDatabase ours(database().path, {.log = quiet});
         ours.connect();
+        bench::applyPragmas(ours.db(), variant.pragmas);
         benchmark::DoNotOptimize(ours.getGroupChatCount());
         for (std::int64_t offset : {0, 10}) {
             for (const auto& chat : ours.getGroupChatsWithCounts(10, offset)) {
@@ -51,6 +54,7 @@ void BM_ChatListFirstLoad(benchmark::State& state)
                 ++chats;
             }
         }
+        bench::sampleMemory(variant.name + " ours");
     }
     state.counters["chats"] = static_cast<double>(chats) / static_cast<double>(state.iterations());
 }
@@ -77,11 +81,11 @@ void floorPage(sqlite3* db, int offset)
     sqlite3_finalize(batch);
 }
 
-void BM_ChatListFirstLoadFloor(benchmark::State& state)
+void chatListFirstLoadFloor(benchmark::State& state, const bench::SettingsVariant& variant)
 {
     for (auto _ : state) {
-        sqlite3* db = nullptr;
-        bench::check(db, sqlite3_open_v2(database().path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3* db = bench::openFloorConnection(database().path);
+        bench::applyPragmas(db, variant.pragmas);
         // One step, as the data layer reads a count.
         sqlite3_stmt* count = nullptr;
         bench::check(db, sqlite3_prepare_v2(db, sql::kGroupChatCount.c_str(), -1, &count, nullptr), SQLITE_OK);
@@ -90,6 +94,7 @@ void BM_ChatListFirstLoadFloor(benchmark::State& state)
         sqlite3_finalize(count);
         floorPage(db, 0);
         floorPage(db, 10);
+        bench::sampleMemory(variant.name + " floor");
         sqlite3_close(db);
     }
 }
@@ -109,15 +114,22 @@ public:
         }
     }
 
-    void printSummary() const
+    void printSummary(const std::vector<bench::SettingsVariant>& variants) const
     {
-        const auto ours = medians_.find("BM_ChatListFirstLoad");
-        const auto floor = medians_.find("BM_ChatListFirstLoadFloor");
         std::printf("\nChat list first load (%s database), medians:\n", database().label());
-        if (ours != medians_.end() && floor != medians_.end()) {
-            std::printf("  ours  %10.2f ms\n  floor %10.2f ms\n  ratio %10.2f\n", ours->second, floor->second,
-                        ours->second / floor->second);
+        std::printf("  %-36s %12s %12s %7s\n", "settings", "floor ms", "ours ms", "ratio");
+        for (const auto& variant : variants) {
+            const auto ours = medians_.find("ChatListFirstLoad/" + variant.name);
+            const auto floor = medians_.find("ChatListFirstLoadFloor/" + variant.name);
+            if (ours != medians_.end() && floor != medians_.end()) {
+                std::printf("  %-36s %12.2f %12.2f %7.3f\n", variant.name.c_str(), floor->second, ours->second,
+                            ours->second / floor->second);
+            }
         }
+        const auto before = medians_.find("ChatListFirstLoad/defaults");
+        const auto after = medians_.find("ChatListFirstLoad/app");
+        if (before != medians_.end() && after != medians_.end())
+            std::printf("  ours %.1f %% below the defaults\n", 100.0 * (1.0 - after->second / before->second));
         bench::printPeakMemory();
     }
 
@@ -131,6 +143,7 @@ int main(int argc, char** argv)
 {
     std::vector<char*> arguments(argv, argv + argc);
     database() = bench::benchDatabase(bench::takeSmall(arguments));
+    const auto variants = bench::settingsVariants(bench::takeFlag(arguments, "--settings"));
     const std::filesystem::path home = bench::benchHome("listing-home", database().small);
     try {
         bench::prepareDatabase(database(), "ListingBench");
@@ -140,16 +153,21 @@ int main(int argc, char** argv)
         return 1;
     }
     setenv("HOME", home.c_str(), 1);
+    bench::sampleMemory("program alone");
 
     // Each iteration is a whole first load; medians over repetitions smooth out the machine.
     const int repetitions = database().small ? 3 : 7;
     const double minTime = database().small ? 0.02 : 2.0;
-    for (auto* registered : {benchmark::RegisterBenchmark("BM_ChatListFirstLoadFloor", BM_ChatListFirstLoadFloor),
-                             benchmark::RegisterBenchmark("BM_ChatListFirstLoad", BM_ChatListFirstLoad)}) {
-        registered->Unit(benchmark::kMillisecond)
-            ->Repetitions(repetitions)
-            ->MinTime(minTime)
-            ->ReportAggregatesOnly(true);
+    for (const auto& variant : variants) {
+        for (auto* registered :
+             {benchmark::RegisterBenchmark(("ChatListFirstLoadFloor/" + variant.name).c_str(), chatListFirstLoadFloor,
+                                           variant),
+              benchmark::RegisterBenchmark(("ChatListFirstLoad/" + variant.name).c_str(), chatListFirstLoad, variant)}) {
+            registered->Unit(benchmark::kMillisecond)
+                ->Repetitions(repetitions)
+                ->MinTime(minTime)
+                ->ReportAggregatesOnly(true);
+        }
     }
 
     // Alternate the two benchmarks' repetitions, so that a busy moment of the machine
@@ -164,7 +182,7 @@ int main(int argc, char** argv)
     SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
                                                    : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
+    reporter.printSummary(variants);
     benchmark::Shutdown();
     return 0;
 }

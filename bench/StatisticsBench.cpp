@@ -8,10 +8,13 @@
 // model, on virtual time (its pauses take no time): the loading steps, the sorted counts,
 // the log lines and the events (to null sinks) on top of the data layer.
 //
+// Both run once with SQLite's default connection settings (today's figures before the data
+// layer chose its own) and once with the data layer's settings.
+//
 //   StatisticsBench              1,000,000 messages (made under the build folder on first run)
 //   StatisticsBench --small      a 20,000-message database of the same proportions (CI smoke run)
-//   StatisticsBench --settings   also the floor and ours under connection settings (page cache,
-//                                memory-mapped reads, temp store in memory), one at a time and all
+//   StatisticsBench --settings   also each setting alone on top of the defaults (page cache,
+//                                memory-mapped reads, temporary storage in memory)
 //
 // MURMUREX_BENCH_SMALL=1 has the same effect as --small.
 #include "BenchSupport.h"
@@ -66,37 +69,18 @@ Setup& setup()
     return instance;
 }
 
-// Connection settings tried on top of the defaults; all of them are safe on a read-only connection.
-const std::map<std::string, std::vector<const char*>>& settingVariants()
-{
-    static const std::map<std::string, std::vector<const char*>> variants = {
-        {"cache64M", {"PRAGMA cache_size = -65536"}},
-        {"mmap512M", {"PRAGMA mmap_size = 536870912"}},
-        {"tempMemory", {"PRAGMA temp_store = MEMORY"}},
-        {"all", {"PRAGMA cache_size = -65536", "PRAGMA mmap_size = 536870912", "PRAGMA temp_store = MEMORY"}},
-    };
-    return variants;
-}
-
-void applySettings(sqlite3* db, const std::vector<const char*>& pragmas)
-{
-    for (const char* pragma : pragmas) {
-        if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string(pragma) + ": " + sqlite3_errmsg(db));
-    }
-}
-
 // ---- Ours: what the group chat screen's load runs, through the data layer.
 
-void ours(std::int64_t chatId, const std::vector<const char*>& pragmas)
+void ours(std::int64_t chatId, const bench::SettingsVariant& variant, const std::string& label)
 {
     static const auto quiet = std::make_shared<platform::NullLogSink>();
     data::iMessageDatabase database(setup().database.path, {.log = quiet});
     database.connect();
-    applySettings(database.db(), pragmas);
+    bench::applyPragmas(database.db(), variant.pragmas);
     benchmark::DoNotOptimize(database.getMessageCountsByParticipant(chatId));
     const data::GroupChatStatistics statistics = database.getComprehensiveStatistics(chatId);
     benchmark::DoNotOptimize(statistics.totalTapbacks);
+    bench::sampleMemory(label + " ours");
 }
 
 // ---- The screen's load: the group chat screen's model from its appearance to its finish,
@@ -118,7 +102,7 @@ data::iMessageChatWithCount chatShown(std::int64_t chatId)
     return chat;
 }
 
-void screenLoad(std::int64_t chatId, const std::vector<const char*>&)
+void screenLoad(std::int64_t chatId, const bench::SettingsVariant&, const std::string&)
 {
     static const auto quiet = std::make_shared<platform::NullLogSink>();
     static const std::map<std::int64_t, data::iMessageChatWithCount> chats = {
@@ -176,12 +160,12 @@ void floorLoad(sqlite3* db, std::int64_t chatId)
     run(db, sql::kMessageCount.c_str(), {chatId});
 }
 
-void floor(std::int64_t chatId, const std::vector<const char*>& pragmas)
+void floor(std::int64_t chatId, const bench::SettingsVariant& variant, const std::string& label)
 {
-    sqlite3* db = nullptr;
-    bench::check(db, sqlite3_open_v2(setup().database.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    applySettings(db, pragmas);
+    sqlite3* db = bench::openFloorConnection(setup().database.path);
+    bench::applyPragmas(db, variant.pragmas);
     floorLoad(db, chatId);
+    bench::sampleMemory(label + " floor");
     sqlite3_close(db);
 }
 
@@ -213,8 +197,7 @@ void checkFloorMatchesOurs(std::int64_t chatId)
         },
         database.db());
 
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(setup().database.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* db = bench::openFloorConnection(setup().database.path);
     const auto floorRan = traceOf([&](sqlite3* connection) { floorLoad(connection, chatId); }, db);
     sqlite3_close(db);
     if (oursRan != floorRan) {
@@ -246,9 +229,9 @@ std::map<std::string, PairedResult>& pairedResults()
 // Each iteration runs the floor and ours back to back, in alternating order, so that both
 // see the same machine; the medians of the two series and their ratio are the figures.
 // (On a shared machine, timing them in separate blocks mostly measured the neighbours.)
-using Load = void (*)(std::int64_t chatId, const std::vector<const char*>& pragmas);
+using Load = void (*)(std::int64_t chatId, const bench::SettingsVariant& variant, const std::string& label);
 
-void registerPair(const std::string& name, std::int64_t chatId, const std::vector<const char*>& pragmas, int pairs,
+void registerPair(const std::string& name, std::int64_t chatId, const bench::SettingsVariant& variant, int pairs,
                   Load oursLoad = ours)
 {
     benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
@@ -261,10 +244,10 @@ void registerPair(const std::string& name, std::int64_t chatId, const std::vecto
         for (auto _ : state) {
             const bool floorFirst = floorMs.size() % 2 == 0;
             if (floorFirst)
-                floorMs.push_back(timed([&] { floor(chatId, pragmas); }));
-            oursMs.push_back(timed([&] { oursLoad(chatId, pragmas); }));
+                floorMs.push_back(timed([&] { floor(chatId, variant, name); }));
+            oursMs.push_back(timed([&] { oursLoad(chatId, variant, name); }));
             if (!floorFirst)
-                floorMs.push_back(timed([&] { floor(chatId, pragmas); }));
+                floorMs.push_back(timed([&] { floor(chatId, variant, name); }));
         }
         const PairedResult result{median(floorMs), median(oursMs)};
         pairedResults()[name] = result;
@@ -279,10 +262,18 @@ void printSummary()
     std::printf("\nGroup chat load: counts by participant + comprehensive statistics (%s database),\n"
                 "through the data layer and (/screen) through the screen's model; medians of paired runs:\n",
                 setup().database.label());
-    std::printf("  %-26s %12s %12s %7s\n", "case", "floor ms", "ours ms", "ratio");
+    std::printf("  %-36s %12s %12s %7s\n", "case", "floor ms", "ours ms", "ratio");
     for (const auto& [name, result] : pairedResults()) {
-        std::printf("  %-26s %12.2f %12.2f %7.3f\n", name.c_str(), result.floorMs, result.oursMs,
+        std::printf("  %-36s %12.2f %12.2f %7.3f\n", name.c_str(), result.floorMs, result.oursMs,
                     result.oursMs / result.floorMs);
+    }
+    // Ours with the data layer's settings against ours with SQLite's defaults (today's load).
+    for (const char* chat : {"bigChat", "smallChat"}) {
+        const auto before = pairedResults().find(std::string(chat) + "/defaults");
+        const auto after = pairedResults().find(std::string(chat) + "/app");
+        if (before != pairedResults().end() && after != pairedResults().end())
+            std::printf("  %s: ours %.1f %% below the defaults\n", chat,
+                        100.0 * (1.0 - after->second.oursMs / before->second.oursMs));
     }
     bench::printPeakMemory();
 }
@@ -326,18 +317,17 @@ int main(int argc, char** argv)
     std::printf("Big chat %lld; small chat %lld with %lld rows\n", static_cast<long long>(setup().bigChat),
                 static_cast<long long>(setup().smallChat), static_cast<long long>(setup().smallChatRows));
 
-    const int bigPairs = setup().database.small ? 3 : 7;
+    bench::sampleMemory("program alone");
+    const int bigPairs = setup().database.small ? 3 : 5;
     const int smallPairs = setup().database.small ? 5 : 41;
-    registerPair("bigChat", setup().bigChat, {}, bigPairs);
-    registerPair("smallChat", setup().smallChat, {}, smallPairs);
-    registerPair("bigChat/screen", setup().bigChat, {}, bigPairs, screenLoad);
-    registerPair("smallChat/screen", setup().smallChat, {}, smallPairs, screenLoad);
-    if (setup().settings) {
-        for (const auto& [name, pragmas] : settingVariants()) {
-            registerPair("bigChat+" + name, setup().bigChat, pragmas, bigPairs);
-            registerPair("smallChat+" + name, setup().smallChat, pragmas, smallPairs);
-        }
+    for (const auto& variant : bench::settingsVariants(setup().settings)) {
+        registerPair("bigChat/" + variant.name, setup().bigChat, variant, bigPairs);
+        registerPair("smallChat/" + variant.name, setup().smallChat, variant, smallPairs);
     }
+    // The screen's model connects through the data layer, with its settings.
+    const bench::SettingsVariant app = bench::settingsVariants(false).back();
+    registerPair("bigChat/screen", setup().bigChat, app, bigPairs, screenLoad);
+    registerPair("smallChat/screen", setup().smallChat, app, smallPairs, screenLoad);
 
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());

@@ -4,6 +4,7 @@
 #include "platform/HomeFolder.h"
 #include "platform/LogSink.h"
 #include "platform/PrivateDatabaseCopy.h"
+#include "platform/ReadOnlyConnectionSettings.h"
 #include "platform/SqliteFiles.h"
 #include "platform/SqliteOpener.h"
 #include "platform/XdgFolders.h"
@@ -125,6 +126,7 @@ void iMessageDatabase::connect()
         log("✅ [DB] Database connection opened successfully");
         if (readingNeedsWriteAccess(db_))
             reopenWithoutWriting();
+        platform::applyReadOnlyConnectionSettings(db_);
         return;
     }
 

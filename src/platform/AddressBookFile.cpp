@@ -1,5 +1,6 @@
 #include "platform/AddressBookFile.h"
 
+#include "platform/ReadOnlyConnectionSettings.h"
 #include "platform/SqliteFiles.h"
 #include "platform/SqliteOpener.h"
 
@@ -54,6 +55,7 @@ Connection open(SqliteOpener& opener, const std::string& name, int flags)
     Connection db(raw);
     if (result != SQLITE_OK || !db)
         return nullptr;
+    applyReadOnlyConnectionSettings(db.get());
     return db;
 }
 

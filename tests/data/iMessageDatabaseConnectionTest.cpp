@@ -80,6 +80,30 @@ TEST_F(ConnectionTest, OpensAnExistingDatabaseAndReplacesTheConnectionOnEachConn
                             "✅ [DB] Database connection opened successfully"));
 }
 
+std::int64_t pragmaValue(sqlite3* db, const std::string& name)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, ("PRAGMA " + name).c_str(), -1, &statement, nullptr);
+    const std::int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    return value;
+}
+
+// Settings that only change how the connection reads: a larger page cache, memory-mapped
+// reads, temporary b-trees in memory.
+TEST_F(ConnectionTest, EachConnectionReadsWithTheFasterReadOnlySettings)
+{
+    { fixtures::MessagesDbBuilder builder(chatDbPath()); }
+    iMessageDatabase database(std::nullopt, environment());
+    for (int connection = 0; connection < 2; ++connection) {
+        database.connect();
+        EXPECT_EQ(pragmaValue(database.db(), "cache_size"), -65536);
+        EXPECT_EQ(pragmaValue(database.db(), "mmap_size"), 536870912);
+        EXPECT_EQ(pragmaValue(database.db(), "temp_store"), 2);
+        EXPECT_TRUE(sqlite3_db_readonly(database.db(), "main"));
+    }
+}
+
 struct OpenFailureCase {
     const char* name;
     bool createFile;

@@ -134,6 +134,17 @@ TEST_P(ReadOnlyFolderTest, ReadsTheDatabaseWithoutWritingBesideIt)
                     line.find("getGroupChatsWithCounts") == std::string::npos && line.find("Fetch") == std::string::npos)
                     lines.push_back(line);
 
+            if (database.db()) {
+                std::string settings = "settings:";
+                for (const char* name : {"cache_size", "mmap_size", "temp_store"}) {
+                    sqlite3_stmt* statement = nullptr;
+                    sqlite3_prepare_v2(database.db(), (std::string("PRAGMA ") + name).c_str(), -1, &statement, nullptr);
+                    if (sqlite3_step(statement) == SQLITE_ROW)
+                        settings += " " + std::to_string(sqlite3_column_int64(statement, 0));
+                    sqlite3_finalize(statement);
+                }
+                lines.push_back(settings);
+            }
             const fs::path copy = copies / std::to_string(getpid()) / "chat.db";
             struct stat first{};
             const bool copied = ::stat(copy.c_str(), &first) == 0;
@@ -173,14 +184,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "📁 [DB] Attempting to connect to database at: {path}",
                       "✅ [DB] Database connection opened successfully",
                       "🔒 [DB] Database folder is read-only: reading the database as it stands",
-                      "copy: missing missing missing", "after close: missing"}},
+                      "settings: -65536 536870912 2", "copy: missing missing missing", "after close: missing"}},
         ReadOnlyCase{"ChangesInTheLog",
                      true,
                      {"chats: Only in the log (10) Checkpointed (10)", "📁 [DB] Database path: {path}",
                       "📁 [DB] Attempting to connect to database at: {path}",
                       "✅ [DB] Database connection opened successfully",
                       "🔒 [DB] Database folder is read-only: reading a private copy of the database and its log",
-                      "copy: 0700 0700 0600", "reconnect: same copy", "after close: missing"}}),
+                      "settings: -65536 536870912 2", "copy: 0700 0700 0600", "reconnect: same copy",
+                      "after close: missing"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
