@@ -109,32 +109,40 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpuMedians_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
         }
     }
 
     void printSummary(const std::vector<bench::SettingsVariant>& variants) const
     {
         std::printf("\nChat list first load (%s database), medians:\n", database().label());
-        std::printf("  %-36s %12s %12s %7s\n", "settings", "floor ms", "ours ms", "ratio");
+        std::printf("  %-36s %12s %12s %7s %12s %12s %7s\n", "settings", "floor ms", "ours ms", "ratio", "floor cpu",
+                    "ours cpu", "ratio");
         for (const auto& variant : variants) {
-            const auto ours = medians_.find("ChatListFirstLoad/" + variant.name);
-            const auto floor = medians_.find("ChatListFirstLoadFloor/" + variant.name);
-            if (ours != medians_.end() && floor != medians_.end()) {
-                std::printf("  %-36s %12.2f %12.2f %7.3f\n", variant.name.c_str(), floor->second, ours->second,
-                            ours->second / floor->second);
+            const std::string ours = "ChatListFirstLoad/" + variant.name;
+            const std::string floor = "ChatListFirstLoadFloor/" + variant.name;
+            if (medians_.count(ours) && medians_.count(floor)) {
+                std::printf("  %-36s %12.2f %12.2f %7.3f %12.2f %12.2f %7.3f\n", variant.name.c_str(),
+                            medians_.at(floor), medians_.at(ours), medians_.at(ours) / medians_.at(floor),
+                            cpuMedians_.at(floor), cpuMedians_.at(ours), cpuMedians_.at(ours) / cpuMedians_.at(floor));
             }
         }
-        const auto before = medians_.find("ChatListFirstLoad/defaults");
-        const auto after = medians_.find("ChatListFirstLoad/app");
-        if (before != medians_.end() && after != medians_.end())
-            std::printf("  ours %.1f %% below the defaults\n", 100.0 * (1.0 - after->second / before->second));
+        const std::string before = "ChatListFirstLoad/defaults";
+        const std::string after = "ChatListFirstLoad/app";
+        if (medians_.count(before) && medians_.count(after)) {
+            std::printf("  ours %.1f %% below the defaults (processor time %.1f %%)\n",
+                        100.0 * (1.0 - medians_.at(after) / medians_.at(before)),
+                        100.0 * (1.0 - cpuMedians_.at(after) / cpuMedians_.at(before)));
+        }
         bench::printPeakMemory();
     }
 
 private:
     std::map<std::string, double> medians_;
+    std::map<std::string, double> cpuMedians_;
 };
 
 } // namespace

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -218,6 +219,10 @@ double median(std::vector<double> values)
 struct PairedResult {
     double floorMs = 0;
     double oursMs = 0;
+    // Processor time of the same loads: on a busy machine wall time also counts the
+    // neighbours' turns, processor time only this process's work.
+    double floorCpuMs = 0;
+    double oursCpuMs = 0;
 };
 
 std::map<std::string, PairedResult>& pairedResults()
@@ -235,21 +240,28 @@ void registerPair(const std::string& name, std::int64_t chatId, const bench::Set
                   Load oursLoad = ours)
 {
     benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-        std::vector<double> floorMs, oursMs;
-        const auto timed = [](const std::function<void()>& load) {
+        std::vector<double> floorMs, oursMs, floorCpuMs, oursCpuMs;
+        const auto processorMs = [] {
+            timespec now{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+            return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+        };
+        const auto timed = [&](const std::function<void()>& load, std::vector<double>& wall, std::vector<double>& cpu) {
+            const double cpuStart = processorMs();
             const auto start = std::chrono::steady_clock::now();
             load();
-            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            cpu.push_back(processorMs() - cpuStart);
         };
         for (auto _ : state) {
             const bool floorFirst = floorMs.size() % 2 == 0;
             if (floorFirst)
-                floorMs.push_back(timed([&] { floor(chatId, variant, name); }));
-            oursMs.push_back(timed([&] { oursLoad(chatId, variant, name); }));
+                timed([&] { floor(chatId, variant, name); }, floorMs, floorCpuMs);
+            timed([&] { oursLoad(chatId, variant, name); }, oursMs, oursCpuMs);
             if (!floorFirst)
-                floorMs.push_back(timed([&] { floor(chatId, variant, name); }));
+                timed([&] { floor(chatId, variant, name); }, floorMs, floorCpuMs);
         }
-        const PairedResult result{median(floorMs), median(oursMs)};
+        const PairedResult result{median(floorMs), median(oursMs), median(floorCpuMs), median(oursCpuMs)};
         pairedResults()[name] = result;
         state.counters["floor_ms"] = result.floorMs;
         state.counters["ours_ms"] = result.oursMs;
@@ -262,18 +274,21 @@ void printSummary()
     std::printf("\nGroup chat load: counts by participant + comprehensive statistics (%s database),\n"
                 "through the data layer and (/screen) through the screen's model; medians of paired runs:\n",
                 setup().database.label());
-    std::printf("  %-36s %12s %12s %7s\n", "case", "floor ms", "ours ms", "ratio");
+    std::printf("  %-36s %12s %12s %7s %12s %12s %7s\n", "case", "floor ms", "ours ms", "ratio", "floor cpu",
+                "ours cpu", "ratio");
     for (const auto& [name, result] : pairedResults()) {
-        std::printf("  %-36s %12.2f %12.2f %7.3f\n", name.c_str(), result.floorMs, result.oursMs,
-                    result.oursMs / result.floorMs);
+        std::printf("  %-36s %12.2f %12.2f %7.3f %12.2f %12.2f %7.3f\n", name.c_str(), result.floorMs, result.oursMs,
+                    result.oursMs / result.floorMs, result.floorCpuMs, result.oursCpuMs,
+                    result.oursCpuMs / result.floorCpuMs);
     }
     // Ours with the data layer's settings against ours with SQLite's defaults (today's load).
     for (const char* chat : {"bigChat", "smallChat"}) {
         const auto before = pairedResults().find(std::string(chat) + "/defaults");
         const auto after = pairedResults().find(std::string(chat) + "/app");
         if (before != pairedResults().end() && after != pairedResults().end())
-            std::printf("  %s: ours %.1f %% below the defaults\n", chat,
-                        100.0 * (1.0 - after->second.oursMs / before->second.oursMs));
+            std::printf("  %s: ours %.1f %% below the defaults (processor time %.1f %%)\n", chat,
+                        100.0 * (1.0 - after->second.oursMs / before->second.oursMs),
+                        100.0 * (1.0 - after->second.oursCpuMs / before->second.oursCpuMs));
     }
     bench::printPeakMemory();
 }
