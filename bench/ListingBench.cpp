@@ -164,7 +164,7 @@ int main(int argc, char** argv)
     bench::sampleMemory("program alone");
 
     // Each iteration is a whole first load; medians over repetitions smooth out the machine.
-    const int repetitions = database().small ? 3 : 7;
+    const int repetitions = database().small ? 3 : 5;
     const double minTime = database().small ? 0.02 : 2.0;
     for (const auto& variant : variants) {
         for (auto* registered :

@@ -333,7 +333,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(setup().smallChat), static_cast<long long>(setup().smallChatRows));
 
     bench::sampleMemory("program alone");
-    const int bigPairs = setup().database.small ? 3 : 5;
+    const int bigPairs = 3;
     const int smallPairs = setup().database.small ? 5 : 41;
     for (const auto& variant : bench::settingsVariants(setup().settings)) {
         registerPair("bigChat/" + variant.name, setup().bigChat, variant, bigPairs);

@@ -8,7 +8,7 @@ namespace {
 
 constexpr ReadOnlyConnectionSetting kSettings[] = {
     {"page cache", "PRAGMA cache_size = -65536"},
-    {"memory-mapped reads", "PRAGMA mmap_size = 536870912"},
+    {"memory-mapped reads", "PRAGMA mmap_size = 2147418112"},
     {"temporary storage in memory", "PRAGMA temp_store = MEMORY"},
 };
 

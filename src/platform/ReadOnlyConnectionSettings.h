@@ -15,7 +15,8 @@ struct ReadOnlyConnectionSetting {
 
 // - a 64 MB page cache (SQLite's default holds 2 MB), so that the pages a load reads
 //   again and again stay in memory;
-// - up to 512 MB of the file read through a memory map instead of one read() per page;
+// - the file read through a memory map instead of one read() per page, up to 2 GB (the
+//   largest map SQLite allows by default; pages beyond it go through the page cache);
 // - sorting and grouping b-trees kept in memory, never in a temporary file.
 std::span<const ReadOnlyConnectionSetting> readOnlyConnectionSettings();
 

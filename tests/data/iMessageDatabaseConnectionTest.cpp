@@ -98,7 +98,7 @@ TEST_F(ConnectionTest, EachConnectionReadsWithTheFasterReadOnlySettings)
     for (int connection = 0; connection < 2; ++connection) {
         database.connect();
         EXPECT_EQ(pragmaValue(database.db(), "cache_size"), -65536);
-        EXPECT_EQ(pragmaValue(database.db(), "mmap_size"), 536870912);
+        EXPECT_EQ(pragmaValue(database.db(), "mmap_size"), 2147418112);
         EXPECT_EQ(pragmaValue(database.db(), "temp_store"), 2);
         EXPECT_TRUE(sqlite3_db_readonly(database.db(), "main"));
     }

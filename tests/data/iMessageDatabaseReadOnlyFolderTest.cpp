@@ -184,14 +184,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "📁 [DB] Attempting to connect to database at: {path}",
                       "✅ [DB] Database connection opened successfully",
                       "🔒 [DB] Database folder is read-only: reading the database as it stands",
-                      "settings: -65536 536870912 2", "copy: missing missing missing", "after close: missing"}},
+                      "settings: -65536 2147418112 2", "copy: missing missing missing", "after close: missing"}},
         ReadOnlyCase{"ChangesInTheLog",
                      true,
                      {"chats: Only in the log (10) Checkpointed (10)", "📁 [DB] Database path: {path}",
                       "📁 [DB] Attempting to connect to database at: {path}",
                       "✅ [DB] Database connection opened successfully",
                       "🔒 [DB] Database folder is read-only: reading a private copy of the database and its log",
-                      "settings: -65536 536870912 2", "copy: 0700 0700 0600", "reconnect: same copy",
+                      "settings: -65536 2147418112 2", "copy: 0700 0700 0600", "reconnect: same copy",
                       "after close: missing"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
