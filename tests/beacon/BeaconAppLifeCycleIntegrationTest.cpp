@@ -115,10 +115,11 @@ TEST_P(InstallLifecycle, CapturesAndStoresAsTheBuildsSay)
         EXPECT_EQ(lifecycleEvents(), std::vector<std::string> {c.event});
         EXPECT_EQ(propertiesOf(c.event), c.properties);
     }
-    // What another process reads back from the same file.
+    // What another process (or the next version of this one) reads back from the
+    // same file, under the names it knows.
     platform::UserDefaults reread(defaults->filePath());
-    EXPECT_EQ(reread.string(BeaconAppLifeCycleIntegration::versionKey), c.versionAfter);
-    EXPECT_EQ(reread.string(BeaconAppLifeCycleIntegration::buildKey), c.buildAfter);
+    EXPECT_EQ(reread.string("BCNVersionKey"), c.versionAfter);
+    EXPECT_EQ(reread.string("BCNBuildKeyV2"), c.buildAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, InstallLifecycle,

@@ -41,7 +41,8 @@ struct RemoteConfigTest : ::testing::Test {
         config->setStorageManager(std::make_shared<beacon::BeaconStorageManager>(*config));
         storage = std::make_shared<beacon::BeaconStorage>(*config);
         api = std::make_shared<beacon::BeaconApi>(config, nullptr, 2000ms);
-        didReceive = center->addObserver(std::string(beacon::BeaconSDK::didReceiveFeatureFlags), nullptr,
+        // Observed by its literal name: other programs listen for it.
+        didReceive = center->addObserver("BeaconDidReceiveFeatureFlags", nullptr,
             [this](const platform::Notification&) { ++notifications; });
     }
 

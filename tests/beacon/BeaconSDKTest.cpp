@@ -58,8 +58,9 @@ struct SdkTest : ::testing::Test {
     BeaconLogCapture log;
     std::vector<std::string> journal;
     int didStart = 0;
+    // Observed by its literal name: other programs listen for it.
     platform::NotificationToken didStartObserver = harness.center->addObserver(
-        std::string(BeaconSDK::didStartNotification), nullptr, [this](const platform::Notification&) { ++didStart; });
+        "BeaconDidStart", nullptr, [this](const platform::Notification&) { ++didStart; });
 
     SdkTest()
     {
