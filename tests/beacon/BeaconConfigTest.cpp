@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <limits>
 #include <thread>
 
@@ -178,13 +179,33 @@ TEST(BeaconConfig, SettingsMayChangeWhileOtherThreadsReadThem)
 {
     auto config = std::make_shared<BeaconConfig>("k");
     std::atomic<bool> stop{false};
+    // What the reader saw: each endpoint whole, and never an older one after a newer.
+    int reads = 0;
+    int wrongEndpoints = 0;
+    int endpointsGoingBack = 0;
+    int hooklessReads = 0;
     std::thread reader([&] {
-        while (!stop) {
+        int last = -1;
+        do {
+            ++reads;
             (void)config->flushAt();
-            (void)config->snapshotEndpoint();
-            (void)config->beforeSend();
             (void)config->optOut();
-        }
+            if (!config->beforeSend())
+                ++hooklessReads;
+            const std::string endpoint = config->snapshotEndpoint();
+            if (endpoint == "/s/")
+                continue;
+            int number = -1;
+            char tail = 0;
+            if (std::sscanf(endpoint.c_str(), "/s%d%c", &number, &tail) != 2 || tail != '/'
+                || endpoint != "/s" + std::to_string(number) + "/") {
+                ++wrongEndpoints;
+                continue;
+            }
+            if (number < last)
+                ++endpointsGoingBack;
+            last = number;
+        } while (!stop);
     });
     for (int i = 0; i < 200; ++i) {
         config->setFlushAt(i);
@@ -194,7 +215,12 @@ TEST(BeaconConfig, SettingsMayChangeWhileOtherThreadsReadThem)
     }
     stop = true;
     reader.join();
-    EXPECT_EQ(config->flushAt(), 199);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(wrongEndpoints, 0);
+    EXPECT_EQ(endpointsGoingBack, 0);
+    EXPECT_EQ(hooklessReads, 0) << "an empty chain still reads as a hook that passes events on";
+    EXPECT_EQ(config->snapshotEndpoint(), "/s199/");
+    EXPECT_FALSE(config->optOut());
 }
 
 TEST(BeaconConfig, EnvironmentDefaultsToTheRunningProcess)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -37,7 +38,12 @@ struct FakeSystem final : platform::SystemInfo {
 
 struct FakeScreen final : platform::KeyWindowScreen {
     std::optional<platform::ScreenSize> size;
-    std::optional<platform::ScreenSize> keyWindowScreenSize() const override { return size; }
+    mutable std::atomic<int> asked {0};
+    std::optional<platform::ScreenSize> keyWindowScreenSize() const override
+    {
+        ++asked;
+        return size;
+    }
 };
 
 struct ContextFixture : ::testing::Test {
@@ -238,9 +244,17 @@ TEST_F(ContextFixture, CachesFillOnceUnderConcurrentFirstUse)
 TEST_F(ContextFixture, ADroppedContextStopsObserving)
 {
     auto context = make();
+    main->drain();
+    const int askedAtStart = screen->asked;
+    center->post(std::string(names::windowDidBecomeKey));
+    main->drain();
+    ASSERT_GT(screen->asked, askedAtStart) << "a live context looks at the screen again";
     std::weak_ptr<BeaconContext> weak = context;
     context.reset();
     EXPECT_TRUE(weak.expired());
-    center->post(std::string(names::windowDidBecomeKey));
+    const int askedBefore = screen->asked;
+    for (const auto name : {names::windowDidBecomeKey, names::windowDidChangeScreen, names::didBecomeActive})
+        center->post(std::string(name));
     main->drain();
+    EXPECT_EQ(screen->asked, askedBefore) << "nobody looks at the screen for a dropped context";
 }

@@ -221,11 +221,13 @@ TEST_F(SessionFixture, EventsTransitionsAndResetsOnManyThreadsAreRaceFree)
 {
     startInForeground();
     std::atomic<bool> stop {false};
+    std::vector<std::vector<std::optional<std::string>>> seen(4);
     std::vector<std::thread> events;
-    for (int t = 0; t < 4; ++t)
+    for (auto& ids : seen)
         events.emplace_back([&] {
-            while (!stop)
-                eventSessionId();
+            do
+                ids.push_back(eventSessionId());
+            while (!stop);
         });
     for (int i = 0; i < 200; ++i) {
         clock->advance(10min);
@@ -239,4 +241,16 @@ TEST_F(SessionFixture, EventsTransitionsAndResetsOnManyThreadsAreRaceFree)
     stop = true;
     for (auto& thread : events)
         thread.join();
+
+    // Every event got a whole session id, whatever it raced with.
+    for (const auto& ids : seen) {
+        ASSERT_FALSE(ids.empty());
+        for (const auto& id : ids) {
+            ASSERT_TRUE(id.has_value());
+            ASSERT_EQ(id->size(), 36u) << *id;
+            EXPECT_EQ((*id)[14], '7') << *id;
+        }
+    }
+    EXPECT_FALSE(manager->isAppInBackground()) << "the last moment was a return to the foreground";
+    EXPECT_EQ(eventSessionId(), manager->getSessionId(clock->now(), true));
 }

@@ -70,9 +70,16 @@ TEST_F(PublisherFixture, DroppingATokenRemovesExactlyItsOwnCallback)
 
 TEST_F(PublisherFixture, ATokenOutlivingItsPublisherIsHarmless)
 {
-    auto token = publisher->onDidEnterBackground([] { });
+    int calls = 0;
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> capture = held;
+    auto token = publisher->onDidEnterBackground([&calls, held = std::move(held)] { ++calls; });
     publisher.reset();
+    center->post(std::string(names::didResignActive));
+    main->drain();
     token.reset();
+    EXPECT_EQ(calls, 0) << "a gone publisher calls nobody";
+    EXPECT_TRUE(capture.expired()) << "the callback is released with the last of publisher and token";
 }
 
 TEST_F(PublisherFixture, MomentsPostedOffTheMainThreadRunOnTheMainThreadLater)

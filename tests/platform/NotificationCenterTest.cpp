@@ -68,12 +68,16 @@ TEST(NotificationCenter, ObserversMayPostAndUnregisterThemselvesOutsideTheLock)
 TEST(NotificationCenter, ATokenMayOutliveItsCentre)
 {
     NotificationToken token;
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> capture = held;
     {
         auto center = std::make_shared<NotificationCenter>();
-        token = center->addObserver("n", nullptr, [](const Notification&) {});
+        token = center->addObserver("n", nullptr, [held = std::move(held)](const Notification&) {});
     }
+    EXPECT_TRUE(token);
     token.reset(); // must not touch the destroyed centre
-    SUCCEED();
+    EXPECT_FALSE(token);
+    EXPECT_TRUE(capture.expired()) << "the observer is released once centre and token are gone";
 }
 
 TEST(NotificationCenter, NoCallArrivesOnceTheTokenIsGoneEvenUnderConcurrentPosts)
