@@ -265,8 +265,11 @@ void BeaconSDK::setupLocked(std::shared_ptr<BeaconConfig> config)
     if (!keyIsNew)
         beaconLog("API Key: " + config->apiKey() + " already has a Beacon instance.");
     try {
+        setSetupProgress(true);
         buildAndStart(config);
+        setSetupProgress(false);
     } catch (const std::exception& error) {
+        setSetupProgress(false);
         // Nothing was published; the client stays inactive.
         if (keyIsNew)
             apiKeys().remove(config->apiKey());
@@ -291,10 +294,12 @@ void BeaconSDK::buildAndStart(const std::shared_ptr<BeaconConfig>& config)
     built->storageManager = storageManager;
 
     std::weak_ptr<BeaconSDK> weak = weak_from_this();
+    std::weak_ptr<BeaconConfig> weakConfig = config;
     built->remoteConfig = BeaconRemoteConfig::create(config, built->storage, built->api,
-        [weak]() -> json {
+        [weak, weakConfig]() -> json {
             const auto sdk = weak.lock();
-            return sdk ? sdk->defaultPersonProperties() : json::object();
+            const auto setupConfig = weakConfig.lock();
+            return sdk && setupConfig ? sdk->defaultPersonProperties(*setupConfig) : json::object();
         },
         BeaconRemoteConfig::Services {.mainExecutor = built->mainExecutor, .notificationCenter = center});
 
@@ -315,6 +320,7 @@ void BeaconSDK::buildAndStart(const std::shared_ptr<BeaconConfig>& config)
         .mainExecutor = built->mainExecutor,
         .notificationCenter = center,
     });
+    setSetupProgress(true, built->context);
 
     {
         std::lock_guard lock(optOutLock_);
@@ -396,12 +402,36 @@ void BeaconSDK::uninstallIntegrations()
     }
 }
 
-json BeaconSDK::defaultPersonProperties()
+void BeaconSDK::setSetupProgress(bool running, std::shared_ptr<BeaconContext> context)
 {
-    const auto current = guard();
-    if (!current || !current->config->setDefaultPersonProperties() || !current->context)
+    std::lock_guard lock(stateLock_);
+    settingUp_ = running;
+    setupContext_ = std::move(context);
+}
+
+json BeaconSDK::defaultPersonProperties(const BeaconConfig& config)
+{
+    if (!config.setDefaultPersonProperties())
         return json::object();
-    return current->context->thePersonPropertiesContext();
+    bool enabled = false;
+    std::shared_ptr<BeaconContext> context;
+    {
+        std::lock_guard lock(stateLock_);
+        if (state_) {
+            enabled = true;
+            context = state_->context;
+        } else if (settingUp_) {
+            // The client counts as enabled from setup's start; before its context is
+            // built there are no properties to give.
+            enabled = true;
+            context = setupContext_;
+        }
+    }
+    if (!enabled) {
+        beaconLog(kGuardMessage);
+        return json::object();
+    }
+    return context ? context->thePersonPropertiesContext() : json::object();
 }
 
 std::string BeaconSDK::distinctIdOf(const State& current)

@@ -214,7 +214,9 @@ private:
     void buildAndStart(const std::shared_ptr<BeaconConfig>& config);
     void installIntegrations(const BeaconConfig& config);
     void uninstallIntegrations();
-    nlohmann::json defaultPersonProperties();
+    nlohmann::json defaultPersonProperties(const BeaconConfig& config);
+    // Marks setup as running (with its context once built) or as over.
+    void setSetupProgress(bool running, std::shared_ptr<BeaconContext> context = nullptr);
     void captureJSON(const std::string& event, const nlohmann::json& properties);
     // What one capture call hands the pipeline; pointers to the caller's arguments.
     struct CaptureInput {
@@ -259,6 +261,10 @@ private:
 
     mutable std::mutex stateLock_;
     StatePtr state_;
+    // The context of a setup that is still running: flag requests made from setup's
+    // later steps carry its person properties before the state is published.
+    bool settingUp_ = false;
+    std::shared_ptr<BeaconContext> setupContext_;
 
     // Serialises setup, close and the integration changes of opt-in and opt-out;
     // never taken inside another lock of this object.

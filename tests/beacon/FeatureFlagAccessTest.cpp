@@ -1,10 +1,12 @@
 #include "ClientTestSupport.h"
 
+#include "beacon/BeaconContext.h"
 #include "beacon/BeaconFeatureFlagResult.h"
 #include "beacon/BeaconStorage.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -364,6 +366,77 @@ TEST_F(FlagsTest, PersonAndGroupPropertiesTravelWithTheFlagsRequest)
     sdk.resetGroupPropertiesForFlags(false);
     client.reload();
     EXPECT_FALSE(client.flagsBodies().back().contains("group_properties"));
+}
+
+namespace {
+
+// Forwards to the harness's publisher and runs `onRegister` when the session
+// manager registers for the app becoming active: a moment inside setup, after
+// the context is built and before setup returns.
+class RegistrationHook final : public beacon::AppLifecyclePublishing {
+public:
+    RegistrationHook(std::shared_ptr<beacon::AppLifecyclePublishing> inner, std::function<void()> onRegister)
+        : inner_(std::move(inner))
+        , onRegister_(std::move(onRegister))
+    {
+    }
+    beacon::RegistrationTokenPtr onDidBecomeActive(Callback callback) override
+    {
+        onRegister_();
+        return inner_->onDidBecomeActive(std::move(callback));
+    }
+    beacon::RegistrationTokenPtr onDidEnterBackground(Callback callback) override
+    {
+        return inner_->onDidEnterBackground(std::move(callback));
+    }
+    beacon::RegistrationTokenPtr onDidFinishLaunching(Callback callback) override
+    {
+        return inner_->onDidFinishLaunching(std::move(callback));
+    }
+
+private:
+    std::shared_ptr<beacon::AppLifecyclePublishing> inner_;
+    std::function<void()> onRegister_;
+};
+
+} // namespace
+
+TEST(FirstFlagsRequest, SentWhileSetupFinishesCarriesTheDefaultPersonProperties)
+{
+    BeaconLogCapture log;
+    sdktest::SdkHarness harness;
+    auto http = std::make_shared<clienttest::CountingHttpClient>();
+    auto config = harness.config();
+    config->setDebug(true);
+    config->setRemoteConfig(true);
+    config->setPreloadFeatureFlags(true);
+    // The remote configuration, which lets the flags load, arrives only once setup
+    // has built its context; setup then waits for the flags request before it returns.
+    std::atomic<bool> contextBuilt {false};
+    harness.server.setResponder([&](const beacontest::RecordedRequest& request) {
+        if (request.path.find("/config") != std::string::npos)
+            EXPECT_TRUE(sdktest::waitUntil([&] { return contextBuilt.load(); }));
+        return beacontest::Reply::withStatus(200, R"({"featureFlags":{},"featureFlagPayloads":{}})");
+    });
+    auto services = harness.services();
+    services.httpClient = http;
+    services.lifecyclePublisher = std::make_shared<RegistrationHook>(harness.lifecycle, [&] {
+        contextBuilt = true;
+        EXPECT_TRUE(sdktest::waitUntil([&] { return http->flagsRequests() == 1; }));
+    });
+    auto sdk = beacon::BeaconSDK::with(config, std::move(services));
+    ASSERT_TRUE(harness.server.waitForRequests(2));
+
+    std::optional<json> body;
+    for (const auto& request : harness.server.requests())
+        if (request.path.rfind("/flags", 0) == 0)
+            body = json::parse(request.body, nullptr, false);
+    ASSERT_TRUE(body && body->contains("person_properties")) << (body ? body->dump() : "no flags request");
+    EXPECT_EQ((*body)["person_properties"], sdk->context()->thePersonPropertiesContext());
+    EXPECT_FALSE(log.contains("[Beacon] Beacon method was called without `setup` being complete. Call wil be ignored."));
+    sdk->close();
+    harness.main->drain();
+    harness.server.setResponder({});
 }
 
 namespace {
