@@ -4,6 +4,7 @@
 #include "beacon/BeaconSDK.h"
 #include "beacon/BeaconStorageManager.h"
 #include "beacon/DI.h"
+#include "beacon/StoredGroups.h"
 
 #include <limits>
 
@@ -12,20 +13,6 @@ namespace {
 
 using Key = BeaconStorage::StorageKey;
 using nlohmann::json;
-
-// A stored map of group type to group key counts only when every key is text.
-std::map<std::string, std::string> textMap(const std::optional<json>& stored)
-{
-    std::map<std::string, std::string> groups;
-    if (!stored || !stored->is_object())
-        return groups;
-    for (const auto& [key, value] : stored->items()) {
-        if (!value.is_string())
-            return {};
-        groups[key] = value.get<std::string>();
-    }
-    return groups;
-}
 
 // Stored group properties count only when every group's value is an object.
 json objectOfObjects(const std::optional<json>& stored)
@@ -240,7 +227,7 @@ void BeaconRemoteConfig::reloadFeatureFlags(FlagsCallback callback)
     std::map<std::string, std::string> groups;
     {
         std::lock_guard lock(featureFlagsLock_);
-        groups = textMap(storage_->getJSON(Key::groups));
+        groups = readStoredGroups(*storage_);
     }
     const std::string distinctId = storageManager->getDistinctId();
     std::optional<std::string> anonymousId;

@@ -14,6 +14,7 @@
 #include "beacon/NoDestructor.h"
 #include "beacon/PropertySanitizer.h"
 #include "beacon/Reachability.h"
+#include "beacon/StoredGroups.h"
 #include "beacon/TimeBasedEpochGenerator.h"
 
 #include "platform/LinuxReachabilitySource.h"
@@ -710,9 +711,8 @@ json BeaconSDK::dynamicContext(const State& current)
         properties = std::move(*registered);
     {
         std::lock_guard lock(groupsLock_);
-        const auto groups = current.storage->getJSON(Key::groups);
-        if (groups && groups->is_object() && !groups->empty())
-            properties["$groups"] = *groups;
+        if (const auto groups = readStoredGroups(*current.storage); !groups.empty())
+            properties["$groups"] = groups;
     }
     if (current.remoteConfig) {
         if (const auto flags = current.remoteConfig->getCachedFeatureFlags(); flags && flags->is_object()) {
@@ -799,14 +799,10 @@ json BeaconSDK::buildProperties(const State& current, const std::string& distinc
         if (userPropertiesSetOnce)
             merged["$set_once"] = *userPropertiesSetOnce;
         if (groups) {
+            // What dynamicContext put there is already the stored groups.
             json stored = json::object();
-            if (const auto found = merged.find("$groups"); found != merged.end() && found->is_object()) {
-                bool allText = true;
-                for (const auto& [type, key] : found->items())
-                    allText = allText && key.is_string();
-                if (allText)
-                    stored = *found;
-            }
+            if (const auto found = merged.find("$groups"); found != merged.end() && found->is_object())
+                stored = *found;
             for (const auto& [type, key] : *groups)
                 if (!stored.contains(type))
                     stored[type] = key;

@@ -9,6 +9,7 @@
 #include "beacon/BeaconStorage.h"
 #include "beacon/BeaconStorageManager.h"
 #include "beacon/PropertySanitizer.h"
+#include "beacon/StoredGroups.h"
 
 namespace beacon {
 
@@ -26,16 +27,6 @@ json storedObject(const BeaconStorage& storage, Key key)
 {
     auto stored = storage.getJSON(key);
     return stored && stored->is_object() ? std::move(*stored) : json::object();
-}
-
-BeaconSDK::Groups storedGroups(const BeaconStorage& storage)
-{
-    BeaconSDK::Groups groups;
-    const json stored = storedObject(storage, Key::groups);
-    for (const auto& [type, key] : stored.items())
-        if (key.is_string())
-            groups[type] = key.get<std::string>();
-    return groups;
 }
 
 // What identify and setPersonProperties remember of the last "$set" they sent.
@@ -195,7 +186,7 @@ BeaconSDK::Groups BeaconSDK::groups(const Groups& newGroups)
     bool changed = false;
     {
         std::lock_guard lock(groupsLock_);
-        merged = storedGroups(*stored);
+        merged = readStoredGroups(*stored);
         for (const auto& [type, key] : newGroups) {
             const auto found = merged.find(type);
             changed = changed || found == merged.end() || found->second != key;

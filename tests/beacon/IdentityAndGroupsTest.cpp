@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -277,6 +278,60 @@ TEST_F(IdentityTest, GroupSendsItsIdentifyEventAndJoinsLaterEvents)
     EXPECT_FALSE(plain.contains("$group_set"));
     EXPECT_EQ(client.sdk->storage()->getJSON(Key::groups), (json {{"company", "acme"}, {"project", "recaps"}}));
 }
+
+namespace {
+
+struct StoredGroupsCase {
+    const char* name;
+    // The bytes of the groups file as an earlier run (or something else) left it.
+    std::string file;
+    // What counts as stored: the whole map, or nothing at all.
+    json groups;
+};
+
+void PrintTo(const StoredGroupsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StoredGroups : public IdentityTest, public ::testing::WithParamInterface<StoredGroupsCase> {};
+
+} // namespace
+
+TEST_P(StoredGroups, ReadTheSameForEventsMergesAndFlagRequests)
+{
+    const auto& c = GetParam();
+    const auto keyFolder = client.harness.sandbox.applicationSupport() / "app.murmurex" / "bcn_test";
+    std::filesystem::create_directories(keyFolder);
+    ASSERT_FALSE(platform::writeFileAtomically(keyFolder / "beacon.groups", c.file));
+    auto& sdk = client.start();
+
+    sdk.capture("Opened");
+    const auto opened = client.eventsNamed("Opened").at(0).properties;
+    if (c.groups.empty())
+        EXPECT_FALSE(opened.contains("$groups")) << opened.dump();
+    else
+        EXPECT_EQ(opened.value("$groups", json()), c.groups);
+
+    client.reload();
+    EXPECT_EQ(client.flagsBodies().back().value("groups", json()), c.groups);
+
+    json merged = c.groups;
+    merged["team"] = "core";
+    EXPECT_EQ(json(sdk.groups({{"team", "core"}})), merged);
+    EXPECT_EQ(sdk.storage()->getJSON(Key::groups), merged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StoredGroups,
+    ::testing::Values(
+        StoredGroupsCase {"AllText", R"({"company":"acme","project":"recaps"})",
+            {{"company", "acme"}, {"project", "recaps"}}},
+        StoredGroupsCase {"OneNumber", R"({"company":"acme","seats":4})", json::object()},
+        StoredGroupsCase {"OneObject", R"({"company":{"name":"acme"}})", json::object()},
+        StoredGroupsCase {"Garbage", "{\"company\":", json::object()},
+        StoredGroupsCase {"NotAnObject", R"(["company","acme"])", json::object()},
+        StoredGroupsCase {"EnclosedText", R"({"beacon.groups":"acme"})", {{"beacon.groups", "acme"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 
