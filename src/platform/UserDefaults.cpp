@@ -4,10 +4,20 @@
 #include "platform/WholeFile.h"
 #include "platform/XdgFolders.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <system_error>
+
 namespace platform {
 
-UserDefaults::UserDefaults(std::filesystem::path file)
+UserDefaults::UserDefaults(std::filesystem::path file, Sources sources)
     : file_(std::move(file))
+    , clock_(sources.clock ? std::move(sources.clock) : systemClock())
+    , log_(sources.log ? std::move(sources.log) : stdoutLogSink())
 {
 }
 
@@ -29,15 +39,43 @@ void UserDefaults::loadIfNeeded() const
     loaded_ = true;
     std::error_code error;
     const auto text = readWholeFile(file_, error);
-    if (!text)
+    if (!text) {
+        // A first run has no file yet; anything else is a file we must not replace.
+        if (error != std::errc::no_such_file_or_directory)
+            setAside("could not be read (" + error.message() + ")");
         return;
-    auto parsed = JSONSerialization::jsonObject(*text);
-    if (parsed && parsed->is_object())
-        values_ = std::move(*parsed);
+    }
+    std::string parseError;
+    auto parsed = JSONSerialization::jsonObject(*text, false, &parseError);
+    if (!parsed || !parsed->is_object()) {
+        setAside(parsed ? "does not hold a JSON object" : "is not readable JSON (" + parseError + ")");
+        return;
+    }
+    values_ = std::move(*parsed);
+}
+
+void UserDefaults::setAside(const std::string& reason) const
+{
+    const auto seconds
+        = std::chrono::duration_cast<std::chrono::seconds>(clock_->now().time_since_epoch()).count();
+    auto aside = file_;
+    aside += ".corrupt-" + std::to_string(seconds);
+    // Never over an earlier set-aside copy.
+    if (::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+        log_->writeLine("⚠️ [Defaults] " + file_.string() + " " + reason + "; moved it to " + aside.string()
+            + " and started with empty settings");
+        return;
+    }
+    const std::error_code error(errno, std::generic_category());
+    writable_ = false;
+    log_->writeLine("❌ [Defaults] " + file_.string() + " " + reason + " and could not be moved to " + aside.string()
+        + " (" + error.message() + "); settings are kept in memory only until the app quits");
 }
 
 bool UserDefaults::writeLocked()
 {
+    if (!writable_)
+        return false;
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
     const auto text = values_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

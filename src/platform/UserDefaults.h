@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Clock.h"
+#include "platform/LogSink.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -13,11 +16,20 @@ namespace platform {
 
 // Small persistent settings of the application: one JSON object in one file, read
 // on first use and rewritten atomically after every change. Thread-safe.
-// A file that cannot be read or parsed counts as empty (and is replaced by the
-// next change).
+// Only a missing file counts as empty. A file that cannot be read or does not hold
+// a JSON object is renamed to "<file>.corrupt-<Unix seconds>" and the settings start
+// empty; when it cannot be renamed either, the settings live in memory only and the
+// file is left as it is for the rest of the run. Both are logged.
 class UserDefaults {
 public:
-    explicit UserDefaults(std::filesystem::path file);
+    struct Sources {
+        // Names a set-aside file; the system clock when null.
+        std::shared_ptr<Clock> clock;
+        // Standard output when null.
+        std::shared_ptr<LogSink> log;
+    };
+
+    explicit UserDefaults(std::filesystem::path file, Sources sources = {});
 
     // ${XDG_CONFIG_HOME:-HOME/.config}/murmurex/defaults.json, fixed at first use.
     static std::shared_ptr<UserDefaults> standard();
@@ -38,11 +50,17 @@ public:
 
 private:
     void loadIfNeeded() const;
+    // Moves an unusable file out of the way, or stops writing to it.
+    void setAside(const std::string& reason) const;
     bool writeLocked();
 
     std::filesystem::path file_;
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<LogSink> log_;
     mutable std::mutex mutex_;
     mutable bool loaded_ = false;
+    // False once an unusable file could not be moved aside.
+    mutable bool writable_ = true;
     mutable nlohmann::json values_ = nlohmann::json::object();
 };
 
