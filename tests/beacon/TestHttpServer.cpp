@@ -1,5 +1,7 @@
 #include "TestHttpServer.h"
 
+#include "fixtures/UnusedPort.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -419,19 +421,7 @@ int TestHttpServer::maxConcurrentRequests(const std::string& path) const
 
 int TestHttpServer::unusedPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
+    return fixtures::unusedLoopbackPort();
 }
 
 } // namespace beacontest
