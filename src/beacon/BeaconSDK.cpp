@@ -1,4 +1,5 @@
 #include "beacon/BeaconSDK.h"
+#include "beacon/BeaconSDKState.h"
 
 #include "beacon/BeaconApi.h"
 #include "beacon/BeaconConstants.h"
@@ -10,11 +11,11 @@
 #include "beacon/BeaconStorage.h"
 #include "beacon/BeaconStorageManager.h"
 #include "beacon/DI.h"
+#include "beacon/EventPropertiesCache.h"
 #include "beacon/InternalBeaconError.h"
 #include "beacon/NoDestructor.h"
 #include "beacon/PropertySanitizer.h"
 #include "beacon/Reachability.h"
-#include "beacon/StoredGroups.h"
 #include "beacon/TimeBasedEpochGenerator.h"
 
 #include "platform/LinuxReachabilitySource.h"
@@ -30,23 +31,6 @@ namespace beacon {
 using nlohmann::json;
 using Key = BeaconStorage::StorageKey;
 
-// Everything setup builds. Published whole once setup is complete and never
-// changed afterwards; close() withdraws it, and whoever still holds it keeps
-// working on objects that stay alive until the last holder lets go.
-struct BeaconSDK::State {
-    std::shared_ptr<BeaconConfig> config;
-    std::shared_ptr<platform::MainExecutor> mainExecutor;
-    std::shared_ptr<BeaconStorage> storage;
-    std::shared_ptr<BeaconApi> api;
-    // The identity store this state was set up with. Close takes it out of the
-    // configuration; a capture still holding this state keeps using it.
-    std::shared_ptr<BeaconStorageManager> storageManager;
-    std::shared_ptr<BeaconRemoteConfig> remoteConfig;
-    std::shared_ptr<Reachability> reachability;
-    std::shared_ptr<BeaconContext> context;
-    std::shared_ptr<BeaconQueue> queue;
-    std::shared_ptr<BeaconQueue> replayQueue;
-};
 
 namespace {
 
@@ -287,6 +271,7 @@ void BeaconSDK::buildAndStart(const std::shared_ptr<BeaconConfig>& config)
         services_.notificationCenter ? services_.notificationCenter : platform::NotificationCenter::defaultCenter();
 
     built->storage = std::make_shared<BeaconStorage>(*config);
+    built->eventProperties = std::make_shared<EventPropertiesCache>(built->storage);
     built->api = std::make_shared<BeaconApi>(config, services_.httpClient, services_.requestTimeout, clock_);
     auto storageManager = config->storageManager();
     if (!storageManager)
@@ -496,6 +481,7 @@ void BeaconSDK::reset()
         // next launch.
         std::lock_guard lock(optOutLock_);
         current->storage->reset(keepAnonymousId);
+        current->eventProperties->forget();
         if (optOut_)
             current->storage->setJSON(Key::optOut, true);
     }
@@ -706,14 +692,9 @@ json BeaconSDK::dynamicContext()
 
 json BeaconSDK::dynamicContext(const State& current)
 {
-    json properties = json::object();
-    if (auto registered = current.storage->getJSON(Key::registerProperties); registered && registered->is_object())
-        properties = std::move(*registered);
-    {
-        std::lock_guard lock(groupsLock_);
-        if (const auto groups = readStoredGroups(*current.storage); !groups.empty())
-            properties["$groups"] = groups;
-    }
+    json properties = current.eventProperties->registeredProperties();
+    if (const auto groups = current.eventProperties->groups(); !groups.empty())
+        properties["$groups"] = groups;
     if (current.remoteConfig) {
         if (const auto flags = current.remoteConfig->getCachedFeatureFlags(); flags && flags->is_object()) {
             json active = json::array();

@@ -2,6 +2,7 @@
 // and groups, with the person and group properties that flag requests carry.
 
 #include "beacon/BeaconSDK.h"
+#include "beacon/BeaconSDKState.h"
 
 #include "beacon/BeaconLog.h"
 #include "beacon/BeaconQueue.h"
@@ -9,7 +10,7 @@
 #include "beacon/BeaconStorage.h"
 #include "beacon/BeaconStorageManager.h"
 #include "beacon/PropertySanitizer.h"
-#include "beacon/StoredGroups.h"
+#include "beacon/EventPropertiesCache.h"
 
 namespace beacon {
 
@@ -21,12 +22,6 @@ namespace {
 bool isEmpty(const std::optional<Properties>& properties)
 {
     return !properties || properties->empty();
-}
-
-json storedObject(const BeaconStorage& storage, Key key)
-{
-    auto stored = storage.getJSON(key);
-    return stored && stored->is_object() ? std::move(*stored) : json::object();
 }
 
 // What identify and setPersonProperties remember of the last "$set" they sent.
@@ -47,28 +42,26 @@ std::string personPropertiesFingerprint(const std::string& distinctId,
 void BeaconSDK::registerProperties(const std::optional<Properties>& properties)
 {
     const auto current = guard();
-    const auto stored = current ? storage() : nullptr;
-    if (!stored)
+    if (!current)
         return;
     const auto sanitized = sanitizeDictionary(properties);
     std::lock_guard lock(personPropsLock_);
-    json registered = storedObject(*stored, Key::registerProperties);
+    json registered = current->eventProperties->registeredProperties();
     if (sanitized)
         for (const auto& [key, value] : sanitized->items())
             registered[key] = value;
-    stored->setJSON(Key::registerProperties, registered);
+    current->eventProperties->storeRegisteredProperties(registered);
 }
 
 void BeaconSDK::unregisterProperties(const std::string& key)
 {
     const auto current = guard();
-    const auto stored = current ? storage() : nullptr;
-    if (!stored)
+    if (!current)
         return;
     std::lock_guard lock(personPropsLock_);
-    json registered = storedObject(*stored, Key::registerProperties);
+    json registered = current->eventProperties->registeredProperties();
     registered.erase(key);
-    stored->setJSON(Key::registerProperties, registered);
+    current->eventProperties->storeRegisteredProperties(registered);
 }
 
 void BeaconSDK::identify(const std::string& distinctId, const std::optional<Properties>& userProperties,
@@ -179,24 +172,23 @@ bool BeaconSDK::sendSetOnce(const std::string& fingerprint, const std::string& d
 
 BeaconSDK::Groups BeaconSDK::groups(const Groups& newGroups)
 {
-    const auto stored = storage();
-    if (!stored)
+    const auto current = state();
+    if (!current)
         return {};
     Groups merged;
     bool changed = false;
     {
         std::lock_guard lock(groupsLock_);
-        merged = readStoredGroups(*stored);
+        merged = current->eventProperties->groups();
         for (const auto& [type, key] : newGroups) {
             const auto found = merged.find(type);
             changed = changed || found == merged.end() || found->second != key;
             merged[type] = key;
         }
-        stored->setJSON(Key::groups, json(merged));
+        current->eventProperties->storeGroups(merged);
     }
-    if (changed)
-        if (const auto remote = remoteConfig())
-            remote->reloadFeatureFlags();
+    if (changed && current->remoteConfig)
+        current->remoteConfig->reloadFeatureFlags();
     return merged;
 }
 

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include <unicode/locid.h>
-#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 namespace platform {
@@ -81,8 +80,9 @@ std::optional<std::string> osReleaseField(std::string_view fileText, std::string
     return found;
 }
 
-LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path root)
+LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path root, std::shared_ptr<HostTimeZone> timeZone)
     : root_(std::move(root))
+    , timeZone_(timeZone ? std::move(timeZone) : std::make_shared<HostTimeZone>())
 {
 }
 
@@ -156,21 +156,7 @@ std::optional<std::string> LinuxSystemInfo::languageCode() const
 
 std::string LinuxSystemInfo::timeZoneId() const
 {
-    // ICU reads the host zone into static buffers (and glibc's tzset underneath),
-    // so events built on several threads at once must take turns here.
-    static std::mutex detectLock;
-    std::unique_ptr<icu::TimeZone> zone;
-    {
-        std::lock_guard lock(detectLock);
-        zone.reset(icu::TimeZone::detectHostTimeZone());
-    }
-    std::string id;
-    if (zone) {
-        icu::UnicodeString text;
-        zone->getID(text);
-        text.toUTF8String(id);
-    }
-    return id.empty() ? std::string("Etc/Unknown") : id;
+    return timeZone_->id();
 }
 
 std::shared_ptr<SystemInfo> systemInfo()

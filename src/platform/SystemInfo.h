@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/HostTimeZone.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,7 +28,8 @@ public:
     virtual std::optional<std::string> hardwareModel() const = 0;
     // Language code of the current locale ("en"), absent when the locale has none.
     virtual std::optional<std::string> languageCode() const = 0;
-    // Identifier of the current time zone ("Europe/Paris").
+    // Identifier of the current time zone ("Europe/Paris"); it follows a change of
+    // the host's zone within a second.
     virtual std::string timeZoneId() const = 0;
 };
 
@@ -34,7 +37,8 @@ public:
 // /sys/class/dmi/id/...), so that tests can point it at a prepared folder.
 class LinuxSystemInfo final : public SystemInfo {
 public:
-    explicit LinuxSystemInfo(std::filesystem::path root = "/");
+    explicit LinuxSystemInfo(
+        std::filesystem::path root = "/", std::shared_ptr<HostTimeZone> timeZone = std::make_shared<HostTimeZone>());
 
     std::optional<std::string> machine() const override;
     std::optional<std::string> osName() const override;
@@ -49,6 +53,7 @@ private:
     std::optional<std::string> dmiValue(std::string_view file) const;
 
     std::filesystem::path root_;
+    std::shared_ptr<HostTimeZone> timeZone_;
 };
 
 // One value of an os-release file (KEY=value, KEY="value" or KEY='value' lines;

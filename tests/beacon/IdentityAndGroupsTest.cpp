@@ -249,6 +249,44 @@ TEST_F(IdentityTest, RegisteredPropertiesJoinEveryEventUntilUnregistered)
     EXPECT_EQ(client.sdk->storage()->getJSON(Key::registerProperties), (json {{"theme", "light"}}));
 }
 
+TEST_F(IdentityTest, EventsReadRegisteredPropertiesAndGroupsOnceAndFollowTheClientsWrites)
+{
+    auto& sdk = client.start();
+    sdk.registerProperties(Properties {{"theme", "dark"}});
+    sdk.group("company", "acme");
+    sdk.capture("First");
+
+    // Changed behind the client's back: events keep what the client knows.
+    auto& storage = *client.sdk->storage();
+    storage.setJSON(Key::registerProperties, json {{"theme", "outside"}});
+    storage.setJSON(Key::groups, json {{"company", "outside"}});
+    sdk.capture("Second");
+
+    // The client's own writes are what events carry next, and what is stored.
+    sdk.registerProperties(Properties {{"beta", true}});
+    sdk.group("project", "recaps");
+    sdk.capture("Third");
+
+    const auto storedAfterWrites = storage.getJSON(Key::registerProperties);
+
+    // A reset deletes the files; what is stored afterwards is read again.
+    sdk.reset();
+    storage.setJSON(Key::registerProperties, json {{"theme", "later"}});
+    sdk.capture("Fourth");
+
+    const auto carried = [&](const std::string& name) {
+        const auto properties = client.eventsNamed(name).at(0).properties;
+        return json {{"theme", properties.value("theme", json())}, {"beta", properties.value("beta", json())},
+            {"$groups", properties.value("$groups", json())}};
+    };
+    EXPECT_EQ(carried("First"), (json {{"theme", "dark"}, {"beta", nullptr}, {"$groups", {{"company", "acme"}}}}));
+    EXPECT_EQ(carried("Second"), carried("First"));
+    const json third = {{"theme", "dark"}, {"beta", true}, {"$groups", {{"company", "acme"}, {"project", "recaps"}}}};
+    EXPECT_EQ(carried("Third"), third);
+    EXPECT_EQ(storedAfterWrites, (json {{"theme", "dark"}, {"beta", true}}));
+    EXPECT_EQ(carried("Fourth"), (json {{"theme", "later"}, {"beta", nullptr}, {"$groups", nullptr}}));
+}
+
 TEST_F(IdentityTest, RegisteringWorksWhileOptedOut)
 {
     auto& sdk = client.start();
