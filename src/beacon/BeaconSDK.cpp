@@ -31,7 +31,6 @@ namespace beacon {
 using nlohmann::json;
 using Key = BeaconStorage::StorageKey;
 
-
 namespace {
 
 constexpr std::string_view kGuardMessage =
@@ -279,6 +278,9 @@ void BeaconSDK::buildAndStart(const std::shared_ptr<BeaconConfig>& config)
     config->setStorageManager(storageManager);
     built->storageManager = storageManager;
 
+    // Flag requests ask for the default person properties from here on, also from
+    // setup's later steps, before the state is published; so the configuration is
+    // the one being set up, not the published one.
     std::weak_ptr<BeaconSDK> weak = weak_from_this();
     std::weak_ptr<BeaconConfig> weakConfig = config;
     built->remoteConfig = BeaconRemoteConfig::create(config, built->storage, built->api,
