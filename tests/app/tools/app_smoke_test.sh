@@ -10,12 +10,20 @@ make_demo_home=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Stops the app with SIGTERM after a few seconds, as a log-out would: it must quit the
-# way closing its window does, with status 0.
-run_app() { # home log
-  local status=0
+# Starts the app, waits (up to 30 s, so a loaded machine is no failure) until its log
+# shows the given line, then stops it with SIGTERM, as a log-out would: it must quit
+# the way closing its window does, with status 0.
+run_app() { # home log awaited-line
+  local status=0 waited=0
   HOME="$1" XDG_CONFIG_HOME="$1/.config" XDG_DATA_HOME="$1/.local/share" QT_QPA_PLATFORM=offscreen \
-    timeout --preserve-status -s TERM 4 "$app" >"$2" 2>&1 || status=$?
+    "$app" >"$2" 2>&1 &
+  local pid=$!
+  while ! grep -qF -- "$3" "$2" && kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 300 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" || status=$?
   if [ "$status" -ne 0 ]; then
     echo "app_smoke: stopped with SIGTERM, the app ended with status $status instead of 0"
     echo "--- log:"
@@ -34,7 +42,7 @@ expect_line() { # log line
 }
 
 "$make_demo_home" "$work/demo" >/dev/null
-run_app "$work/demo" "$work/demo.log"
+run_app "$work/demo" "$work/demo.log" "✅ [UI] Initial 20 chats loaded in "
 expect_line "$work/demo.log" "✅ [DB] Full Disk Access confirmed"
 expect_line "$work/demo.log" "✅ [App] Permissions already granted, skipping onboarding"
 expect_line "$work/demo.log" "🎬 [App] ContentView appeared, starting app initialization..."
@@ -42,7 +50,7 @@ expect_line "$work/demo.log" "✅ [DB] Database connection opened successfully"
 expect_line "$work/demo.log" "✅ [UI] Initial 20 chats loaded in "
 
 mkdir -p "$work/empty"
-run_app "$work/empty" "$work/empty.log"
+run_app "$work/empty" "$work/empty.log" "⚠️ [App] No permissions, showing onboarding"
 expect_line "$work/empty.log" "⚠️ [App] No permissions, showing onboarding"
 
 echo "app_smoke: ok"
