@@ -15,7 +15,7 @@
 
 #include <memory>
 
-using testing_support::DetailChatSpec;
+using testing_support::DetailChatShape;
 using testing_support::GroupChatDetailFixture;
 
 namespace {
@@ -32,7 +32,7 @@ TEST(GroupChatDetailSectionsTest, SectionsFollowTheLoadedState)
 {
     testing_support::ScopedIcuLocale english("en_US");
     for (const bool perfectScore : {true, false}) {
-        GroupChatDetailFixture f(DetailChatSpec{.perfectScore = perfectScore});
+        GroupChatDetailFixture f(DetailChatShape{.perfectScore = perfectScore});
         EXPECT_EQ(f.model->reactionStatistics(), QVariantMap()) << "nothing before a load";
         EXPECT_EQ(f.model->perfectScores(), QVariantMap());
 

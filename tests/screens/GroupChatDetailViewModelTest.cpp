@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-using testing_support::DetailChatSpec;
+using testing_support::DetailChatShape;
 using testing_support::FailingOpener;
 using testing_support::GroupChatDetailFixture;
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using testing_support::DetailChatSpec;
+using testing_support::DetailChatShape;
 using testing_support::GroupChatDetailFixture;
 using testing_support::QmlScene;
 using testing_support::takeQtWarnings;
@@ -72,9 +72,9 @@ TEST(GroupChatDetailViewQmlTest, ErrorAndEmptyStates)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DetailChatSpec spec;
-        spec.empty = c.emptyChat;
-        GroupChatDetailFixture f(spec);
+        DetailChatShape shape;
+        shape.empty = c.emptyChat;
+        GroupChatDetailFixture f(shape);
         if (c.removeDatabase)
             std::filesystem::remove(f.chatDb());
         Page page(f);

@@ -10,31 +10,31 @@ namespace testing_support {
 
 namespace {
 
-data::iMessageChatWithCount writeDetailChat(const std::filesystem::path& file, const DetailChatSpec& spec)
+data::iMessageChatWithCount writeDetailChat(const std::filesystem::path& file, const DetailChatShape& shape)
 {
     using fixtures::messagesDate;
     std::filesystem::create_directories(file.parent_path());
     fixtures::MessagesDbBuilder b(file);
     b.begin();
     data::iMessageChatWithCount chat;
-    chat.chat.id = b.addGroupChat(spec.name);
+    chat.chat.id = b.addGroupChat(shape.name);
     chat.chat.style = 43;
-    chat.chat.displayName = spec.name;
+    chat.chat.displayName = shape.name;
     std::vector<std::int64_t> handles;
     for (const std::string address : {"+15550100001", "+15551234567", "carol@example.com"}) {
         handles.push_back(b.addHandle(address));
-        if (spec.memberless)
+        if (shape.memberless)
             continue;
         b.addMember(chat.chat.id, handles.back());
         chat.participants.push_back(
             {.id = handles.back(), .phoneNumber = address, .countryCode = "us", .service = "iMessage"});
     }
     const std::int64_t ann = handles[0], bob = handles[1], carol = handles[2];
-    if (!spec.empty) {
+    if (!shape.empty) {
         int minute = 0;
         auto next = [&minute] { return messagesDate(2024, 3, 1, 10, minute++); };
         const std::int64_t first = b.addTextFromMe(chat.chat.id, "Big news", next());
-        for (int i = 1; i < spec.userMessages; ++i)
+        for (int i = 1; i < shape.userMessages; ++i)
             b.addTextFromMe(chat.chat.id, "more", next());
         for (int i = 0; i < 3; ++i)
             b.addText(chat.chat.id, bob, "bob", next());
@@ -44,7 +44,7 @@ data::iMessageChatWithCount writeDetailChat(const std::filesystem::path& file, c
         // Reactions count among the senders' rows: Bob 4, Ann 3, Carol 1 or 2.
         b.addReaction(chat.chat.id, bob, first, fixtures::Reaction::loved, next());
         b.addReaction(chat.chat.id, ann, first, fixtures::Reaction::laughed, next());
-        if (spec.perfectScore)
+        if (shape.perfectScore)
             b.addReaction(chat.chat.id, carol, first, fixtures::Reaction::liked, next());
     }
     b.commit();
@@ -53,11 +53,11 @@ data::iMessageChatWithCount writeDetailChat(const std::filesystem::path& file, c
 
 } // namespace
 
-GroupChatDetailFixture::GroupChatDetailFixture(DetailChatSpec spec, std::shared_ptr<platform::SqliteOpener> opener)
+GroupChatDetailFixture::GroupChatDetailFixture(DetailChatShape shape, std::shared_ptr<platform::SqliteOpener> opener)
     : timeline(std::make_shared<Timeline>(env.scheduler))
 {
-    chat = writeDetailChat(chatDb(), spec);
-    for (int i = 0; spec.scriptPhrases && i < 16; ++i)
+    chat = writeDetailChat(chatDb(), shape);
+    for (int i = 0; shape.scriptPhrases && i < 16; ++i)
         random->push(0);
 
     const screens::ScreenEnvironment environment = timelineEnvironment(env, timeline, random, std::move(opener));

@@ -21,7 +21,7 @@ namespace testing_support {
 // What the test chat holds. Members Ann (in Contacts as "Ann Lee"), Bob and Carol; Bob
 // writes 3 messages, Ann 2, Carol 1 and the user userMessages; each member reacts to
 // the user's first message, so with perfectScore every member has reacted to it.
-struct DetailChatSpec {
+struct DetailChatShape {
     std::optional<std::string> name = "Friends";
     bool perfectScore = true;
     int userMessages = 5;
@@ -33,7 +33,7 @@ struct DetailChatSpec {
 // A group chat screen model over a home folder of its own, on virtual time, with
 // scripted random draws and a timeline of what happened.
 struct GroupChatDetailFixture {
-    explicit GroupChatDetailFixture(DetailChatSpec spec = {}, std::shared_ptr<platform::SqliteOpener> opener = nullptr);
+    explicit GroupChatDetailFixture(DetailChatShape shape = {}, std::shared_ptr<platform::SqliteOpener> opener = nullptr);
     ~GroupChatDetailFixture();
     GroupChatDetailFixture(const GroupChatDetailFixture&) = delete;
     GroupChatDetailFixture& operator=(const GroupChatDetailFixture&) = delete;
