@@ -4,14 +4,10 @@
 
 namespace screens {
 
-namespace {
-
 double sentPerMessage(const data::TapbackStats& stats)
 {
     return static_cast<double>(stats.tapbacksSent) / static_cast<double>(stats.messagesSent);
 }
-
-} // namespace
 
 void sortByMessageCountDescending(std::vector<data::ParticipantMessageCount>& counts)
 {

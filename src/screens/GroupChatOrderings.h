@@ -20,6 +20,9 @@ void sortByReactionsSentDescending(std::vector<data::TapbackStats>& stats);
 // Reactions received per message sent; someone who sent nothing counts 0.
 bool receivedPerMessageDescending(const data::TapbackStats& first, const data::TapbackStats& second);
 // Reactions sent per message sent; only for lists from participantsWhoSentMessages().
+// Reactions sent per message sent; only for entries that sent at least one message.
+double sentPerMessage(const data::TapbackStats& stats);
+
 bool sentPerMessageDescending(const data::TapbackStats& first, const data::TapbackStats& second);
 
 using TapbackStatsOrder = bool (*)(const data::TapbackStats&, const data::TapbackStats&);

@@ -1,5 +1,6 @@
 #include "screens/MessagesByParticipantSection.h"
 
+#include "screens/BarRatio.h"
 #include "screens/FormatNumber.h"
 #include "screens/ParticipantLookup.h"
 
@@ -21,7 +22,7 @@ std::vector<ParticipantMessageRow> messagesByParticipantRows(const std::vector<d
         row.name = count.handle.displayName();
         row.messageCount = count.messageCount;
         row.countText = formatNumber(count.messageCount);
-        row.ratio = largest > 0 ? static_cast<double>(count.messageCount) / largest : 0.0;
+        row.ratio = barRatio(static_cast<double>(count.messageCount), largest);
         row.isLink = statistics && findParticipantStats(statistics->tapbackStats, count.handle.id) != nullptr;
         rows.push_back(std::move(row));
     }

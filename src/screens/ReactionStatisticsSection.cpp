@@ -16,11 +16,6 @@ namespace {
 
 using Stats = std::vector<data::TapbackStats>;
 
-double averageSent(const data::TapbackStats& entry)
-{
-    return static_cast<double>(entry.tapbacksSent) / static_cast<double>(entry.messagesSent);
-}
-
 double averageReceived(const data::TapbackStats& entry)
 {
     return entry.averageReactionsPerMessage();
@@ -112,8 +107,8 @@ ReactionStatisticsSection buildReactionStatisticsSection(const data::GroupChatSt
     Stats byAverageSent = writers;
     sortTapbackStatsStably(byAverageSent, sentPerMessageDescending);
     section.lists.push_back(rankedList("Average Reactions Sent Per Message", "orange", byAverageSent, writers, all,
-                                       averageSent,
-                                       [](const data::TapbackStats& entry) { return averageText(averageSent(entry)); }));
+                                       sentPerMessage,
+                                       [](const data::TapbackStats& entry) { return averageText(sentPerMessage(entry)); }));
 
     section.breakdownTitle = QStringLiteral("Reaction Type Breakdown");
     for (const auto& reaction : receivedTotals(all).nonZeroReactions()) {
