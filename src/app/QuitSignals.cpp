@@ -46,8 +46,12 @@ QuitSignals::QuitSignals(std::function<void(int signal)> onSignal) : onSignal_(s
     sigemptyset(&action.sa_mask);
     // SA_RESETHAND: the next one of the same kind takes the default way out.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i)
-        ::sigaction(kSignals[i], &action, &previous_[i]);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        ::sigaction(kSignals[i], nullptr, &previous_[i]);
+        // A signal the starter chose to ignore (nohup, a background job) stays ignored.
+        if (previous_[i].sa_handler != SIG_IGN)
+            ::sigaction(kSignals[i], &action, nullptr);
+    }
 }
 
 QuitSignals::~QuitSignals()

@@ -36,14 +36,32 @@ TEST(QuitSignalsTest, EachQuitSignalReachesTheEventLoopInsteadOfEndingTheProcess
     }
 }
 
+void earlierHandler(int) {}
+
 TEST(QuitSignalsTest, TheEarlierHandlersComeBackWhenItGoes)
+{
+    for (const int signal : app::QuitSignals::kSignals)
+        std::signal(signal, earlierHandler);
+    {
+        app::QuitSignals quitSignals([](int) {});
+        for (const int signal : app::QuitSignals::kSignals)
+            EXPECT_NE(currentHandler(signal), earlierHandler);
+    }
+    for (const int signal : app::QuitSignals::kSignals) {
+        EXPECT_EQ(currentHandler(signal), earlierHandler);
+        std::signal(signal, SIG_DFL);
+    }
+}
+
+// Started under nohup or as a background job, the app keeps the signals its starter ignored.
+TEST(QuitSignalsTest, IgnoredSignalsStayIgnored)
 {
     for (const int signal : app::QuitSignals::kSignals)
         std::signal(signal, SIG_IGN);
     {
         app::QuitSignals quitSignals([](int) {});
         for (const int signal : app::QuitSignals::kSignals)
-            EXPECT_NE(currentHandler(signal), SIG_IGN);
+            EXPECT_EQ(currentHandler(signal), SIG_IGN);
     }
     for (const int signal : app::QuitSignals::kSignals) {
         EXPECT_EQ(currentHandler(signal), SIG_IGN);
