@@ -17,5 +17,5 @@ if [ ! -d "$demo" ]; then
 fi
 
 echo "Murmurex runs on the demo home $demo; close its window or press Ctrl-C here to quit."
-export HOME="$demo" XDG_CONFIG_HOME="$demo/.config" XDG_DATA_HOME="$demo/.local/share"
+export HOME="$demo" XDG_CONFIG_HOME="$demo/.config" XDG_DATA_HOME="$demo/.local/share" XDG_CACHE_HOME="$demo/.cache"
 exec ./build/src/app/murmurex "$@"

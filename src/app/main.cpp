@@ -3,6 +3,5 @@
 int main(int argc, char** argv)
 {
     app::Application application(argc, argv);
-    application.run();
-    return 0;
+    return application.run();
 }

@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 # the way closing its window does, with status 0.
 run_app() { # home log awaited-line
   local status=0 waited=0
-  HOME="$1" XDG_CONFIG_HOME="$1/.config" XDG_DATA_HOME="$1/.local/share" QT_QPA_PLATFORM=offscreen \
+  HOME="$1" XDG_CONFIG_HOME="$1/.config" XDG_DATA_HOME="$1/.local/share" XDG_CACHE_HOME="$1/.cache" QT_QPA_PLATFORM=offscreen \
     "$app" >"$2" 2>&1 &
   local pid=$!
   while ! grep -qF -- "$3" "$2" && kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 300 ]; do
