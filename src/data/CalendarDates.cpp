@@ -29,10 +29,11 @@ std::unique_ptr<icu::Calendar> currentCalendar()
 
 } // namespace
 
-std::string mediumDateText(Date date)
+namespace {
+
+std::string dateText(Date date, icu::DateFormat::EStyle style)
 {
-    std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icu::Locale::getDefault()));
+    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateInstance(style, icu::Locale::getDefault()));
     if (!formatter)
         return {};
     icu::UnicodeString text;
@@ -40,6 +41,18 @@ std::string mediumDateText(Date date)
     std::string utf8;
     text.toUTF8String(utf8);
     return utf8;
+}
+
+} // namespace
+
+std::string mediumDateText(Date date)
+{
+    return dateText(date, icu::DateFormat::kMedium);
+}
+
+std::string longDateText(Date date)
+{
+    return dateText(date, icu::DateFormat::kLong);
 }
 
 bool sameCalendarDay(Date first, Date second)

@@ -13,6 +13,9 @@ namespace data {
 // Date style medium, no time ("Mar 9, 2024" in en_US).
 std::string mediumDateText(Date date);
 
+// Date style long, no time ("March 9, 2024" in en_US).
+std::string longDateText(Date date);
+
 // True when both dates fall on the same day of the current calendar.
 bool sameCalendarDay(Date first, Date second);
 

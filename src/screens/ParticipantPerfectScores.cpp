@@ -1,27 +1,14 @@
 #include "screens/ParticipantPerfectScores.h"
 
+#include "data/CalendarDates.h"
+
 #include <QVariantList>
-
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
-#include <chrono>
-#include <memory>
 
 namespace screens {
 
 QString longDate(data::Date date)
 {
-    // A new formatter each time, so a changed locale or zone shows on the next read.
-    std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kLong, icu::Locale::getDefault()));
-    if (!formatter)
-        return {};
-    const UDate milliseconds = std::chrono::duration<double, std::milli>(date.time_since_epoch()).count();
-    icu::UnicodeString text;
-    formatter->format(milliseconds, text);
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+    return QString::fromStdString(data::longDateText(date));
 }
 
 ParticipantPerfectScores ParticipantPerfectScores::of(std::int64_t senderHandleId,
