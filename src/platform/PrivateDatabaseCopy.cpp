@@ -78,8 +78,10 @@ bool PrivateDatabaseCopy::makeFolder()
     fs::create_directories(parent_.parent_path(), error);
     if (error || !makePrivateFolder(parent_))
         return false;
-    const fs::path folder = parent_ / std::to_string(::getpid());
-    if (!makePrivateFolder(folder))
+    // One folder per copy, named after the process so a later start can tell it is stale:
+    // two readers in one process never share (or remove) each other's files.
+    std::string folder = (parent_ / (std::to_string(::getpid()) + "-XXXXXX")).string();
+    if (::mkdtemp(folder.data()) == nullptr)
         return false;
     folder_ = folder;
     return true;
@@ -135,7 +137,8 @@ void PrivateDatabaseCopy::removeLeftovers(const fs::path& parent)
 {
     std::error_code error;
     for (fs::directory_iterator entry(parent, error), end; !error && entry != end; entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
+        const std::string fileName = entry->path().filename().string();
+        const std::string name = fileName.substr(0, fileName.find('-'));
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos || name.size() > 9)
             continue;
         const pid_t pid = static_cast<pid_t>(std::stol(name));

@@ -145,7 +145,12 @@ TEST_P(ReadOnlyFolderTest, ReadsTheDatabaseWithoutWritingBesideIt)
                 }
                 lines.push_back(settings);
             }
-            const fs::path copy = copies / std::to_string(getpid()) / "chat.db";
+            // This process's copy folder: "<pid>-" and a unique suffix.
+            fs::path copy = copies / "none" / "chat.db";
+            std::error_code ignored;
+            for (fs::directory_iterator entry(copies, ignored), end; !ignored && entry != end; entry.increment(ignored))
+                if (entry->path().filename().string().starts_with(std::to_string(getpid()) + "-"))
+                    copy = entry->path() / "chat.db";
             struct stat first{};
             const bool copied = ::stat(copy.c_str(), &first) == 0;
             lines.push_back("copy: " + modeText(copies) + " " + modeText(copy.parent_path()) + " " + modeText(copy));

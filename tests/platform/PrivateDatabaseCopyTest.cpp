@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +50,9 @@ TEST_F(PrivateDatabaseCopyTest, CopiesTheDatabaseAndItsLogIntoAPrivateFolder)
     platform::PrivateDatabaseCopy copies(parent);
     const auto copy = copies.copyOf(source);
     ASSERT_TRUE(copy);
-    EXPECT_EQ(*copy, parent / std::to_string(getpid()) / "chat.db");
+    EXPECT_EQ(copy->parent_path().parent_path(), parent);
+    EXPECT_TRUE(copy->parent_path().filename().string().starts_with(std::to_string(getpid()) + "-"));
+    EXPECT_EQ(copy->filename(), "chat.db");
     EXPECT_EQ(copies.folder(), copy->parent_path());
     EXPECT_EQ(bytesOf(*copy), "database");
     EXPECT_EQ(bytesOf(copy->string() + "-wal"), "log");
@@ -105,13 +108,37 @@ TEST_F(PrivateDatabaseCopyTest, TheFolderGoesWithTheObjectAndLeftoversOfEndedPro
     if (ended == 0)
         _exit(0);
     waitpid(ended, nullptr, 0);
-    for (const auto& name : {std::to_string(ended), std::to_string(getppid()), std::string("notes")})
+    const std::string endedFolder = std::to_string(ended) + "-a1B2c3";
+    const std::string runningFolder = std::to_string(getppid()) + "-d4E5f6";
+    for (const auto& name : {endedFolder, runningFolder, std::string("notes")})
         fs::create_directories(parent / name / "inside");
     platform::PrivateDatabaseCopy::removeLeftovers(parent);
-    EXPECT_FALSE(fs::exists(parent / std::to_string(ended)));
-    EXPECT_TRUE(fs::exists(parent / std::to_string(getppid())));
+    EXPECT_FALSE(fs::exists(parent / endedFolder));
+    EXPECT_TRUE(fs::exists(parent / runningFolder));
     EXPECT_TRUE(fs::exists(parent / "notes"));
     platform::PrivateDatabaseCopy::removeLeftovers(dir / "no such folder");
+}
+
+TEST_F(PrivateDatabaseCopyTest, TwoReadersInOneProcessKeepApartCopies)
+{
+    std::optional<fs::path> first;
+    {
+        platform::PrivateDatabaseCopy one(parent);
+        platform::PrivateDatabaseCopy other(parent);
+        first = one.copyOf(source);
+        const auto second = other.copyOf(source);
+        ASSERT_TRUE(first && second);
+        EXPECT_NE(first->parent_path(), second->parent_path());
+    }
+    EXPECT_FALSE(fs::exists(*first));
+    platform::PrivateDatabaseCopy survivor(parent);
+    const auto kept = survivor.copyOf(source);
+    {
+        platform::PrivateDatabaseCopy shortLived(parent);
+        ASSERT_TRUE(shortLived.copyOf(source));
+    }
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(bytesOf(*kept), "database");
 }
 
 TEST_F(PrivateDatabaseCopyTest, AMissingDatabaseGivesNoCopy)
