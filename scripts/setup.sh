@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev sqlite3 zlib1g-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-inter fonts-noto-color-emoji fonts-dejavu-core xvfb xauth libgl1-mesa-dri
+  locales
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "data/iMessageDatabase.h"
 
 #include "platform/Clock.h"
+#include "platform/FixedDecimal.h"
 #include "platform/HomeFolder.h"
 #include "platform/LogSink.h"
 #include "platform/PrivateDatabaseCopy.h"
@@ -9,7 +10,6 @@
 #include "platform/SqliteOpener.h"
 #include "platform/XdgFolders.h"
 
-#include <cstdio>
 #include <sqlite3.h>
 #include <system_error>
 
@@ -62,9 +62,7 @@ std::filesystem::path messagesDatabasePath(const std::filesystem::path& home)
 
 std::string formatDuration(double startSeconds, double endSeconds)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2fms", (endSeconds - startSeconds) * 1000.0);
-    return buffer;
+    return platform::formatFixed((endSeconds - startSeconds) * 1000.0, 2) + "ms";
 }
 
 iMessageDatabase& iMessageDatabase::shared()

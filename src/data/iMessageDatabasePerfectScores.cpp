@@ -6,9 +6,9 @@
 #include "data/MessagesDate.h"
 #include "data/PerfectScoreSql.h"
 #include "data/SoftQuery.h"
+#include "platform/FixedDecimal.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <string>
 
@@ -29,13 +29,6 @@ struct QualifyingRow {
     std::int64_t date = 0;
     std::int64_t reactionCount = 0;
 };
-
-std::string formatRate(double rate)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", rate);
-    return buffer;
-}
 
 } // namespace
 
@@ -126,7 +119,7 @@ std::optional<PerfectScoreStats> iMessageDatabase::getPerfectScoreStats(std::int
     const std::int64_t chatRows = getMessageCount(chatId);
     const double rate =
         chatRows > 0 ? static_cast<double>(total) / static_cast<double>(chatRows) * 100.0 : 0.0;
-    log("   ✅ [DB] Perfect score stats complete: " + std::to_string(total) + " total, " + formatRate(rate) + "% rate");
+    log("   ✅ [DB] Perfect score stats complete: " + std::to_string(total) + " total, " + platform::formatFixed(rate, 2) + "% rate");
 
     if (total < 1)
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "data/ContactsManager.h"
 #include "data/iMessageDatabase.h"
+#include "platform/FixedDecimal.h"
 #include "screens/ChatLoadFailure.h"
 #include "screens/GroupChatDetailViewModel.h"
 #include "screens/SymbolTable.h"
@@ -9,7 +10,6 @@
 #include <QJSEngine>
 
 #include <chrono>
-#include <cstdio>
 
 namespace screens {
 
@@ -24,9 +24,7 @@ QString glyph(const char* symbolName)
 
 std::string elapsedMilliseconds(double seconds)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", seconds * 1000.0);
-    return buffer;
+    return platform::formatFixed(seconds * 1000.0, 2);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "screens/FormatNumber.h"
 
+#include "platform/FixedDecimal.h"
+
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
 #include <unicode/unistr.h>
@@ -33,6 +35,11 @@ QString formatNumber(std::int64_t value)
 QString formatNumber(std::int64_t value, const std::string& localeName)
 {
     return formatWith(value, icu::Locale(localeName.c_str()));
+}
+
+QString formatFixed(double value, int fractionDigits)
+{
+    return QString::fromStdString(platform::formatFixed(value, fractionDigits));
 }
 
 } // namespace screens

@@ -28,7 +28,7 @@ class ParticipantDetailViewModel : public QObject {
     // icon, title, color, caption, medal
     Q_PROPERTY(QVariantList rankingRows READ rankingRowsVariant CONSTANT)
     // title, subtitle, emptyText, tint, isEmpty, bars (emoji, name, annotation, color,
-    // length), ticks (label, position), plotHeight
+    // length), ticks (label, position), frameHeight
     Q_PROPERTY(QVariantMap receivedChart READ receivedChartVariant CONSTANT)
     Q_PROPERTY(QVariantMap sentChart READ sentChartVariant CONSTANT)
     // isEmpty, caption, cards (hasText, text, reactionsCaption, date)

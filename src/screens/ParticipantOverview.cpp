@@ -26,10 +26,9 @@ ParticipantOverview ParticipantOverview::of(const data::TapbackStats& participan
         {formatNumber(participant.tapbacksSent), QStringLiteral("Reactions Sent"), QStringLiteral("green")},
     };
     overview.showsAverage = participant.messagesSent > 0;
-    // asprintf, not QString::number, so neither ever groups digits.
-    overview.averageText = QString::asprintf("%.2f", participant.tapbackRatio());
+    overview.averageText = formatFixed(participant.tapbackRatio(), 2);
     overview.messagesSentText = formatNumber(participant.messagesSent);
-    overview.shareText = QString::asprintf("%.1f%%", share);
+    overview.shareText = formatFixed(share, 1) + QLatin1Char('%');
     return overview;
 }
 

@@ -23,7 +23,7 @@ std::optional<PerfectScoresSection> buildPerfectScoresSection(const data::GroupC
     section.caption = QStringLiteral("Messages that got reactions from everyone in the group");
     section.total = formatNumber(scores.totalPerfectScores);
     section.totalLabel = QStringLiteral("Total Perfect Scores");
-    section.rate = QString::asprintf("%.2f%%", scores.perfectScoreRate);
+    section.rate = formatFixed(scores.perfectScoreRate, 2) + QLatin1Char('%');
     section.rateLabel = QStringLiteral("Perfect Score Rate");
 
     section.byParticipantTitle = QStringLiteral("Perfect Scores by Participant");
@@ -43,7 +43,7 @@ std::optional<PerfectScoresSection> buildPerfectScoresSection(const data::GroupC
                                 .ratio = barRatio(static_cast<double>(entry.perfectScoreCount),
                                                   static_cast<double>(largest)),
                                 .count = formatNumber(entry.perfectScoreCount),
-                                .share = QString::asprintf("(%.1f%%)", share),
+                                .share = QLatin1Char('(') + formatFixed(share, 1) + QStringLiteral("%)"),
                                 .participantIndex = index});
     }
 

@@ -1,16 +1,20 @@
 import QtQuick
 import Murmurex.Screens
 
-// Horizontal bars of reaction counts: names on the left, one 50-point row per bar with
-// its emoji and count after it, and a count axis below with a grid line at each tick.
+// Horizontal bars of reaction counts: names on the left, one row per bar with its emoji
+// and count after it, and a count axis below with a grid line at each tick. The whole
+// chart, axis labels included, fills the frame height the model gives (50 per bar).
 // Lengths and ticks come from the model as fractions of the axis.
 Item {
     id: root
     required property var bars
     required property var ticks
-    required property int plotHeight
+    required property int frameHeight
 
-    readonly property int barThickness: 30
+    // What the axis labels leave of the frame for the rows.
+    readonly property real plotHeight: Math.max(0, root.frameHeight - axisLabels.height - 4)
+    readonly property real rowHeight: root.bars.length > 0 ? root.plotHeight / root.bars.length : 0
+    readonly property real barThickness: Math.min(30, root.rowHeight * 0.8)
     readonly property int gap: 8
     readonly property real labelWidth: {
         let widest = 0;
@@ -28,7 +32,7 @@ Item {
     readonly property real plotX: root.labelWidth + root.gap
     readonly property real plotWidth: Math.max(0, root.width - root.plotX - root.annotationWidth)
 
-    implicitHeight: root.plotHeight + axisLabels.height + 4
+    implicitHeight: root.frameHeight
 
     FontMetrics {
         id: labelMetrics
@@ -62,9 +66,9 @@ Item {
             id: row
             required property var modelData
             required property int index
-            y: index * (root.plotHeight / root.bars.length)
+            y: index * root.rowHeight
             width: root.width
-            height: root.plotHeight / root.bars.length
+            height: root.rowHeight
 
             Text {
                 width: root.labelWidth
@@ -112,7 +116,8 @@ Item {
         id: axisLabels
         y: root.plotHeight + 4
         width: root.width
-        height: axisMetrics.height
+        // A Text is as tall as its line, leading included.
+        height: Math.ceil(axisMetrics.lineSpacing)
 
         FontMetrics {
             id: axisMetrics

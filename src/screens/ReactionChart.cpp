@@ -87,7 +87,7 @@ QVariantMap ReactionChart::toVariant() const
     return {{QStringLiteral("isEmpty"), isEmpty()},
             {QStringLiteral("bars"), barList},
             {QStringLiteral("ticks"), tickList},
-            {QStringLiteral("plotHeight"), plotHeight()}};
+            {QStringLiteral("frameHeight"), frameHeight()}};
 }
 
 } // namespace screens

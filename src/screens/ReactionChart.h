@@ -46,7 +46,8 @@ struct ReactionChart {
     std::vector<AxisTick> ticks;
 
     bool isEmpty() const { return bars.empty(); }
-    int plotHeight() const { return static_cast<int>(bars.size()) * kRowHeight; }
+    // The whole chart, axis labels included.
+    int frameHeight() const { return static_cast<int>(bars.size()) * kRowHeight; }
 
     static ReactionChart of(const data::ReactionBreakdown& breakdown);
     QVariantMap toVariant() const;

@@ -41,7 +41,7 @@ ColumnLayout {
             anchors.margins: 16
             bars: root.section.bars
             ticks: root.section.ticks
-            plotHeight: root.section.plotHeight
+            frameHeight: root.section.frameHeight
         }
     }
 }

@@ -45,7 +45,7 @@ ReactionStatisticsSection::RankedList rankedList(const char* title, const char* 
 
 QString averageText(double average)
 {
-    return QString::asprintf("%.2f", average);
+    return formatFixed(average, 2);
 }
 
 data::ReactionBreakdown receivedTotals(const Stats& tapbackStats)

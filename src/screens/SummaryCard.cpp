@@ -108,9 +108,8 @@ SummaryCard buildSummaryCard(const data::iMessageChatWithCount& chat,
         const std::int64_t daysShown = std::max<std::int64_t>(*span, 1);
         card.pills.push_back({formatNumber(daysShown), daysShown == 1 ? QStringLiteral("Day") : QStringLiteral("Days Active"),
                               QStringLiteral("indigo")});
-        // The rate is never localized: its decimal separator is always a point.
         const double rate = static_cast<double>(chat.messageCount) / static_cast<double>(daysShown);
-        card.dailyRate = QString::asprintf("%.1f messages per day", rate);
+        card.dailyRate = formatFixed(rate, 1) + QStringLiteral(" messages per day");
     }
     card.dailyRateGlyph = symbolGlyph(QStringLiteral("chart.line.uptrend.xyaxis")).text;
     card.dailyRateGlyphColor = QStringLiteral("blue");

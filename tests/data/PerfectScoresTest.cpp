@@ -1,5 +1,6 @@
 // Perfect scores: messages that drew a reaction from as many people as the chat has members.
 #include "StatisticsTestSupport.h"
+#include "fixtures/CommaDecimalLocale.h"
 
 #include <gmock/gmock.h>
 
@@ -154,6 +155,25 @@ TEST_F(StatisticsTest, EqualReactorCountsListTheNewerMessageFirstAndTheUsersMess
     };
     EXPECT_EQ(stats, expected);
     EXPECT_TRUE(log->contains("   ✅ [DB] Perfect score stats complete: 2 total, 50.00% rate"));
+}
+
+// Qt sets the C library's locale from the environment; log lines must not follow it.
+TEST_F(StatisticsTest, TheRateLineKeepsADecimalPointUnderACommaLocale)
+{
+    std::int64_t chatId = 0;
+    iMessageHandle gina;
+    build([&](fixtures::MessagesDbBuilder& b) {
+        chatId = b.addGroupChat("pair");
+        gina = statistics_test::handle(b.addHandle("gina@example.com"), "gina@example.com");
+        b.addMember(chatId, gina.id);
+        const auto reacted = b.addTextFromMe(chatId, "first", messagesDate(2024, 6, 1, 9));
+        b.addTextFromMe(chatId, "second", messagesDate(2024, 6, 2, 9));
+        b.addTextFromMe(chatId, "third", messagesDate(2024, 6, 2, 10));
+        b.addReaction(chatId, gina.id, reacted, Reaction::laughed, messagesDate(2024, 6, 3, 9));
+    });
+    fixtures::CommaDecimalLocale german;
+    ASSERT_TRUE(database().getPerfectScoreStats(chatId, {gina}, 1));
+    EXPECT_TRUE(log->contains("   ✅ [DB] Perfect score stats complete: 1 total, 25.00% rate")) << ::testing::PrintToString(log->lines());
 }
 
 // A statement of the perfect-score statistics fails part-way.

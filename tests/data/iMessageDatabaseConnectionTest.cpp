@@ -1,5 +1,6 @@
 #include "data/iMessageDatabase.h"
 
+#include "fixtures/CommaDecimalLocale.h"
 #include "fixtures/MessagesDbBuilder.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/UnprivilegedChild.h"
@@ -228,6 +229,8 @@ TEST(DurationFormat, MillisecondsWithTwoDecimalsAndNoSpace)
 {
     EXPECT_EQ(data::formatDuration(1.0, 1.0125), "12.50ms");
     EXPECT_EQ(data::formatDuration(5.0, 5.0), "0.00ms");
+    fixtures::CommaDecimalLocale german;
+    EXPECT_EQ(data::formatDuration(1.0, 3.3), "2300.00ms");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ChatListFixture.h"
 #include "QtPrinters.h"
+#include "fixtures/CommaDecimalLocale.h"
 #include "screens/ContentViewModel.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,18 @@ TEST(ContentViewModelTest, InitialLoadTimelines)
                                   {"app_build", "42"}}));
         EXPECT_EQ(f.lastEvent("chats_load_started"), (nlohmann::json{{"app_version", "1.4.0"}, {"app_build", "42"}}));
     }
+}
+
+TEST(ContentViewModelTest, TheTimingLineKeepsADecimalPointUnderACommaLocale)
+{
+    fixtures::CommaDecimalLocale german;
+    ChatListFixture f;
+    f.writeChats(testing_support::numberedChats(10));
+    f.scriptDraws(1);
+    f.model->loadChats();
+    f.runToEnd();
+    EXPECT_TRUE(f.timeline->hasLine("✅ [UI] Initial 10 chats loaded in 1500.00ms. More chats available: false"))
+        << testing::PrintToString(f.timeline->story());
 }
 
 TEST(ContentViewModelTest, FurtherPagesFromTheLastRow)

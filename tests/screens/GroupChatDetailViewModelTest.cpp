@@ -6,6 +6,7 @@
 #include "screens/ParticipantDetailViewModel.h"
 #include "screens/StatisticsLoadFailure.h"
 #include "data/iMessageDatabaseError.h"
+#include "fixtures/CommaDecimalLocale.h"
 
 #include <QJSEngine>
 
@@ -121,6 +122,16 @@ TEST(GroupChatDetailViewModelTest, LoadTimelineWithAndWithoutPerfectScores)
                   (nlohmann::json{{"participant_count", 4}, {"has_perfect_scores", c.perfectScore}}));
         EXPECT_EQ(f.env.analytics->events.front().properties.value("app_version", ""), "1.4.0");
     }
+}
+
+// The app runs under the user's C locale, which Qt sets from the environment.
+TEST(GroupChatDetailViewModelTest, TimingLinesKeepADecimalPointUnderACommaLocale)
+{
+    fixtures::CommaDecimalLocale german;
+    GroupChatDetailFixture f({.perfectScore = true});
+    f.model->onAppearAction();
+    f.runToEnd();
+    EXPECT_EQ(f.story(), loadWithPerfectScore(0));
 }
 
 TEST(GroupChatDetailViewModelTest, FailuresShowTheErrorAndReportIt)

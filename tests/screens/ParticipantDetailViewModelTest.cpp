@@ -106,6 +106,9 @@ TEST_F(ParticipantDetailTest, HeaderCardAndShareOfMessages)
          "12,345", "50.0%"},
         {"a chat whose total is 0", quiet, {quiet, me(0)}, {"0", "4", "2"}, false, "0.00", "0", "0.0%"},
         {"someone missing from the list", ana, {ben}, {"1", "1", "0"}, true, "1.00", "1", "50.0%"},
+        // 1/8 and 8/128 are exact in binary: printf rounds the tie to the even digit.
+        {"exact ties", person(6, "eve", 8, 1), {person(6, "eve", 8, 1), me(120)}, {"8", "1", "0"}, true, "0.12",
+         "8", "6.2%"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,7 +218,7 @@ TEST_F(ParticipantDetailTest, ChartBarsFollowTheTypeOrder)
         const char* what;
         data::ReactionBreakdown counts;
         std::vector<ReactionBar> bars;
-        int plotHeight;
+        int frameHeight;
     } cases[] = {
         {"none", {}, {}, 0},
         {"only laughed", breakdown(0, 0, 0, 3, 0, 0), {{"😂", "Laughed", 3, "3", "yellow", 1.0}}, 50},
@@ -238,7 +241,7 @@ TEST_F(ParticipantDetailTest, ChartBarsFollowTheTypeOrder)
         const ReactionChart chart = ReactionChart::of(c.counts);
         EXPECT_EQ(chart.bars, c.bars);
         EXPECT_EQ(chart.isEmpty(), c.bars.empty());
-        EXPECT_EQ(chart.plotHeight(), c.plotHeight);
+        EXPECT_EQ(chart.frameHeight(), c.frameHeight);
     }
 }
 
@@ -307,7 +310,7 @@ TEST_F(ParticipantDetailTest, ChartSectionsAreIndependent)
     EXPECT_EQ(received.value("title").toString(), "Reactions Received");
     EXPECT_FALSE(received.value("isEmpty").toBool());
     EXPECT_EQ(received.value("tint").toString(), "orange");
-    EXPECT_EQ(received.value("plotHeight").toInt(), 50);
+    EXPECT_EQ(received.value("frameHeight").toInt(), 50);
     EXPECT_EQ(sent.value("title").toString(), "Reactions Sent");
     EXPECT_TRUE(sent.value("isEmpty").toBool());
     EXPECT_EQ(sent.value("emptyText").toString(), "No reactions sent");

@@ -1,12 +1,14 @@
 #include "QmlScene.h"
 #include "ScopedIcuLocale.h"
 #include "screens/ParticipantDetailViewModel.h"
+#include "screens/ReactionChart.h"
 
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 using testing_support::QmlScene;
 using testing_support::takeQtWarnings;
@@ -136,6 +138,43 @@ TEST_F(ParticipantDetailViewQmlTest, LongTextsAreCut)
         EXPECT_TRUE(text->property("truncated").toBool()) << c.item;
     }
     EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+// A chart's frame holds the whole chart: with one bar, bar and axis labels share 50 points.
+TEST_F(ParticipantDetailViewQmlTest, AChartFillsItsFrameWithItsAxisLabels)
+{
+    for (const int types : {1, 2, 6}) {
+        SCOPED_TRACE(types);
+        data::ReactionBreakdown breakdown;
+        std::int64_t* counts[] = {&breakdown.loved,    &breakdown.liked,      &breakdown.disliked,
+                                  &breakdown.laughed,  &breakdown.emphasized, &breakdown.questioned};
+        for (int i = 0; i < types; ++i)
+            *counts[i] = 3 + i;
+        const QVariantMap chart = screens::ReactionChart::of(breakdown).toVariant();
+        QmlScene scene;
+        ASSERT_TRUE(scene.load(QStringLiteral("ReactionBarChart"),
+                               {{QStringLiteral("bars"), chart.value(QStringLiteral("bars"))},
+                                {QStringLiteral("ticks"), chart.value(QStringLiteral("ticks"))},
+                                {QStringLiteral("frameHeight"), chart.value(QStringLiteral("frameHeight"))}},
+                               QSize(600, 400)));
+        scene.settle();
+        QQuickItem* root = scene.root();
+        EXPECT_EQ(root->implicitHeight(), 50.0 * types);
+        // Every text drawn (names, annotations, axis labels) lies inside the frame.
+        std::function<void(QQuickItem*)> checkInside = [&](QQuickItem* item) {
+            for (QQuickItem* child : item->childItems()) {
+                if (!child->isVisible())
+                    continue;
+                if (child->inherits("QQuickText")) {
+                    const QRectF box = child->mapRectToItem(root, QRectF(0, 0, child->width(), child->height()));
+                    EXPECT_GE(box.top(), 0.0) << child->property("text").toString().toStdString();
+                    EXPECT_LE(box.bottom(), root->implicitHeight()) << child->property("text").toString().toStdString();
+                }
+                checkInside(child);
+            }
+        };
+        checkInside(root);
+    }
 }
 
 } // namespace

@@ -84,6 +84,8 @@ TEST_F(PerfectScoresSectionTest, SummaryCardsAndFixedTexts)
     EXPECT_EQ(section->total, "1,234");
     EXPECT_EQ(section->totalLabel, "Total Perfect Scores");
     EXPECT_EQ(section->rate, "12.50%");
+    EXPECT_EQ(screens::buildPerfectScoresSection(statistics({.perfectScoreRate = 0.125}))->rate, "0.12%")
+        << "an exact tie goes to the even digit";
     EXPECT_EQ(section->rateLabel, "Perfect Score Rate");
     EXPECT_EQ(section->byParticipantTitle, "Perfect Scores by Participant");
     EXPECT_EQ(section->messagesTitle, "All Perfect Score Messages");
@@ -108,6 +110,8 @@ TEST_F(PerfectScoresSectionTest, RowsWithSharesOnlyForScorersWithStatistics)
          {{person(9, "zed"), 5, 10}, {person(1, "ann"), 1, 1}, {person(2, "ben"), 0, 40}},
          {"ann 0.20 1 (100.0%) -> 0"}},
         {"grouped counts", {{person(2, "ben"), 1500, 3000}}, {"ben 1.00 1,500 (50.0%) -> 1"}},
+        {"1 of 80 is 1.25% exactly: the tie goes to the even digit", {{person(1, "ann"), 1, 80}},
+         {"ann 1.00 1 (1.2%) -> 0"}},
         {"nobody scored", {{person(1, "ann"), 0, 3}}, {}},
     };
     for (const auto& c : cases) {

@@ -76,6 +76,8 @@ TEST_F(ReactionStatisticsSectionTest, FourListsInTheirOrderWithValuesRatiosAndLi
          {"ann 0.00 0.000 -> 0"}},
         {"averages round to two places", {tapbacks(1, "ann", 2, 1, 3)}, {"ann 2 1.000 -> 0"}, {"ann 1 1.000 -> 0"},
          {"ann 0.67 1.000 -> 0"}, {"ann 0.33 1.000 -> 0"}},
+        {"exact ties go to the even digit", {tapbacks(1, "ann", 1, 5, 8)}, {"ann 1 1.000 -> 0"},
+         {"ann 5 1.000 -> 0"}, {"ann 0.12 1.000 -> 0"}, {"ann 0.62 1.000 -> 0"}},
         {"no participants", {}, {}, {}, {}, {}},
     };
     for (const auto& c : cases) {

@@ -110,6 +110,9 @@ TEST_F(SummaryCardTest, DaySpanDaysPillAndDailyRate)
         // 24.5 hours over the autumn change end half an hour before the next noon.
         {"25-hour day", "America/New_York", 7, utcDate(2024, 11, 2, 16), utcDate(2024, 11, 3, 16, 30), 0,
          "1 Day (indigo)", "7.0 messages per day", "Nov 2, 2024 - Nov 3, 2024"},
+        // 5 / 4 = 1.25 exactly: the tie goes to the even digit.
+        {"a rate on an exact tie", "UTC", 5, utcDate(2024, 3, 1, 10), utcDate(2024, 3, 5, 10), 4,
+         "4 Days Active (indigo)", "1.2 messages per day", "Mar 1, 2024 - Mar 5, 2024"},
         {"no first date", "UTC", 7, std::nullopt, utcDate(2024, 3, 2), std::nullopt, std::nullopt, std::nullopt,
          "No messages"},
         {"no last date", "UTC", 7, utcDate(2024, 3, 2), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
