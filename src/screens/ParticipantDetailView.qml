@@ -133,6 +133,7 @@ ColumnLayout {
                 }
 
                 Rectangle {
+                    objectName: "perfectScoresDivider"
                     visible: !root.viewModel.perfectScores.isEmpty
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
@@ -142,6 +143,7 @@ ColumnLayout {
                 }
 
                 ColumnLayout {
+                    objectName: "perfectScoresSection"
                     visible: !root.viewModel.perfectScores.isEmpty
                     Layout.fillWidth: true
                     spacing: 16

@@ -1,6 +1,7 @@
 #include "ChatListFixture.h"
 #include "GroupChatDetailFixture.h"
 #include "QtPrinters.h"
+#include "ScopedIcuLocale.h"
 #include "screens/GroupChatDetailViewModel.h"
 #include "screens/LoadingPhrases.h"
 #include "screens/ParticipantDetailViewModel.h"
@@ -290,6 +291,56 @@ TEST(GroupChatDetailViewModelTest, ParticipantLinksFindTheFirstStatisticsEntry)
     EXPECT_NE(last, nullptr);
     EXPECT_EQ(f.model->participantDetailForStats(entries), nullptr);
     EXPECT_EQ(f.model->participantDetailForStats(-1), nullptr);
+}
+
+// What the participant screen shows of the chat: the chat's name, the total of its rank
+// captions and the chat's perfect-score messages that are the participant's own.
+TEST(GroupChatDetailViewModelTest, TheParticipantScreenGetsTheChatsNameTotalAndPerfectScores)
+{
+    testing_support::ScopedIcuLocale english("en_US");
+    const int ann = 0, dave = 3, me = -1; // members by their place; the user
+    struct Case {
+        const char* what;
+        DetailChatShape shape;
+        int opened;
+        const char* chatLine;
+        std::vector<std::string> captions;
+        std::vector<std::string> perfectScores; // card texts
+    };
+    const Case cases[] = {
+        // Four wrote (Bob, Ann, Carol and the user); Dave, who never wrote, is the fifth.
+        {"a member who never writes ranks below the total", {.silentMember = true}, dave, "in Friends",
+         {"Rank 5 of 4", "Rank 5 of 4", "Rank 5 of 4"}, {}},
+        {"the user's message that every member reacted to", {.silentMember = true}, me, "in Friends",
+         {"Rank 1 of 4", "Rank 1 of 4", "Rank 4 of 4", "Rank 1 of 4"}, {"Big news"}},
+        {"a perfect score of someone else", {.silentMember = true}, ann, "in Friends",
+         {"Rank 3 of 4", "Rank 2 of 4", "Rank 1 of 4", "Rank 2 of 4"}, {}},
+        {"a chat named by its members", {.name = std::nullopt, .silentMember = true}, me,
+         "in Ann Lee, carol, dave & 1 more", {"Rank 1 of 4", "Rank 1 of 4", "Rank 4 of 4", "Rank 1 of 4"},
+         {"Big news"}},
+        {"a chat without name or members", {.name = std::nullopt, .memberless = true}, me, "in Group Chat",
+         {"Rank 1 of 4", "Rank 1 of 4", "Rank 1 of 4", "Rank 1 of 4"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroupChatDetailFixture f(c.shape);
+        f.model->onAppearAction();
+        f.runToEnd();
+        const std::int64_t handle = c.opened == me ? -1 : f.chat.participants.at(static_cast<std::size_t>(c.opened)).id;
+        std::unique_ptr<QObject> detail(f.model->participantDetailForHandle(handle));
+        const auto* participant = qobject_cast<screens::ParticipantDetailViewModel*>(detail.get());
+        ASSERT_NE(participant, nullptr);
+
+        EXPECT_EQ(participant->overview().chatLine.toStdString(), c.chatLine);
+        std::vector<std::string> captions;
+        for (const auto& row : participant->rankingRows())
+            captions.push_back(row.caption.toStdString());
+        EXPECT_EQ(captions, c.captions);
+        std::vector<std::string> perfectScores;
+        for (const auto& card : participant->perfectScores().cards)
+            perfectScores.push_back(card.text.value_or(QStringLiteral("(media)")).toStdString());
+        EXPECT_EQ(perfectScores, c.perfectScores);
+    }
 }
 
 TEST(GroupChatDetailViewModelTest, LoadErrorTexts)

@@ -1,6 +1,9 @@
 #include "GroupChatDetailFixture.h"
 #include "QmlScene.h"
 
+#include <QQuickItem>
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using testing_support::DetailChatShape;
@@ -85,6 +88,73 @@ TEST(GroupChatDetailViewQmlTest, ErrorAndEmptyStates)
         EXPECT_EQ(page.scene.visibleTexts(), c.shown);
         EXPECT_EQ(takeQtWarnings(), QStringList());
     }
+}
+
+// The first item of the tree whose QML type has this name.
+QQuickItem* itemOfType(QQuickItem* item, const char* type)
+{
+    if (QString::fromUtf8(item->metaObject()->className()).startsWith(QString::fromUtf8(type) + "_QMLTYPE"))
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = itemOfType(child, type))
+            return found;
+    }
+    return nullptr;
+}
+
+// The first visible Text under item that shows exactly this text.
+QQuickItem* textUnder(QQuickItem* item, const QString& text)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->inherits("QQuickText") && item->property("text").toString() == text)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = textUnder(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST(GroupChatDetailViewQmlTest, ARowOfMessagesByParticipantOpensItsParticipantIfKnown)
+{
+    // Eve left the chat: her row has no reaction statistics behind it.
+    GroupChatDetailFixture f({.formerMember = true});
+    takeQtWarnings();
+    QmlScene scene;
+    ASSERT_TRUE(scene.loadDocument("import QtQuick.Controls\n"
+                                   "import Murmurex.Screens\n"
+                                   "StackView {\n"
+                                   "    id: stack\n"
+                                   "    required property var chat\n"
+                                   "    initialItem: GroupChatDetailView { viewModel: stack.chat; backGlyph: \"‹\" }\n"
+                                   "}\n",
+                                   {{QStringLiteral("chat"), QVariant::fromValue(f.model.get())}}, QSize(900, 3000)));
+    f.runToEnd();
+    scene.settle(500);
+    QQuickItem* section = itemOfType(scene.root(), "MessagesByParticipantSection");
+    ASSERT_NE(section, nullptr);
+    QSignalSpy chosen(section, SIGNAL(participantChosen(QVariant)));
+
+    QQuickItem* eve = textUnder(section, QStringLiteral("eve"));
+    ASSERT_NE(eve, nullptr);
+    scene.click(eve);
+    scene.settle(1000);
+    EXPECT_EQ(chosen.size(), 0) << "a plain row is no link";
+    EXPECT_EQ(scene.root()->property("depth").toInt(), 1);
+
+    QQuickItem* ann = textUnder(section, QStringLiteral("Ann Lee"));
+    ASSERT_NE(ann, nullptr);
+    scene.click(ann);
+    scene.settle(1000);
+    ASSERT_EQ(scene.root()->property("depth").toInt(), 2);
+    const auto* page = scene.root()->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(page, nullptr);
+    const auto* participant = page->property("viewModel").value<QObject*>();
+    ASSERT_NE(participant, nullptr);
+    EXPECT_EQ(participant->property("navigationTitle").toString().toStdString(), "Ann Lee");
+    EXPECT_TRUE(scene.visibleTexts().contains("in Friends"));
+    EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
 } // namespace

@@ -1,8 +1,11 @@
+#include "QmlScene.h"
 #include "ScopedIcuLocale.h"
 #include "screens/GroupChatOrderings.h"
 #include "screens/MessagesByParticipantSection.h"
 
-#include <QVariantMap>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
 
@@ -91,17 +94,26 @@ TEST(MessagesByParticipantSectionTest, RowsInCountOrderWithBarsAndLinks)
     }
 }
 
-TEST(MessagesByParticipantSectionTest, ViewFormCarriesEveryField)
+TEST(MessagesByParticipantSectionTest, ANameHoldingMarkupIsShownLiterally)
 {
+    testing_support::takeQtWarnings();
     const std::vector<ParticipantMessageRow> rows = {
         {.id = 7, .handleId = 9, .name = "<b>Ann</b>", .countText = "12", .ratio = 0.5, .isLink = true}};
-    const QVariantMap row = screens::toVariantList(rows).front().toMap();
-    EXPECT_EQ(row.value("id").toLongLong(), 7);
-    EXPECT_EQ(row.value("handleId").toLongLong(), 9);
-    EXPECT_EQ(row.value("name").toString(), "<b>Ann</b>");
-    EXPECT_EQ(row.value("countText").toString(), "12");
-    EXPECT_DOUBLE_EQ(row.value("ratio").toDouble(), 0.5);
-    EXPECT_TRUE(row.value("isLink").toBool());
+    testing_support::QmlScene scene;
+    ASSERT_TRUE(scene.load(QStringLiteral("MessagesByParticipantSection"),
+                           {{QStringLiteral("rows"), screens::toVariantList(rows)},
+                            {QStringLiteral("title"), QStringLiteral("Messages by Participant")},
+                            {QStringLiteral("caption"), QStringLiteral("caption")}},
+                           QSize(900, 400)));
+    scene.settle(100);
+
+    const QQuickItem* name = scene.findText(QStringLiteral("<b>Ann</b>"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("textFormat").toInt(), Qt::PlainText);
+    // Drawn tags and all, not as a bold "Ann".
+    const QFontMetricsF metrics(name->property("font").value<QFont>());
+    EXPECT_NEAR(name->property("contentWidth").toReal(), metrics.horizontalAdvance(QStringLiteral("<b>Ann</b>")), 1.0);
+    EXPECT_EQ(testing_support::takeQtWarnings(), QStringList());
 }
 
 } // namespace

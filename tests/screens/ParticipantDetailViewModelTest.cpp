@@ -2,6 +2,7 @@
 #include "ScopedIcuLocale.h"
 #include "screens/ParticipantDetailViewModel.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -136,7 +137,7 @@ TEST_F(ParticipantDetailTest, NamesThePersonAndTheChat)
     EXPECT_EQ(screen.rankingsCaption(), "How ana ranks among all participants");
     EXPECT_EQ(screen.receivedChartVariant().value("subtitle").toString(), "How others react to ana's messages");
     EXPECT_EQ(screen.sentChartVariant().value("subtitle").toString(), "How ana reacts to others");
-    EXPECT_EQ(screenOf(me(1), {me(1)}).navigationTitle(), QString::fromStdString(data::iMessageHandle::me().displayName()));
+    EXPECT_EQ(screenOf(me(1), {me(1)}).navigationTitle(), "Me");
 }
 
 TEST_F(ParticipantDetailTest, RanksByStableDescendingSorts)
@@ -267,29 +268,32 @@ TEST_F(ParticipantDetailTest, AxisTicksStepByOneTwoOrFive)
         std::int64_t maxCount;
         std::vector<std::int64_t> values;
         std::vector<const char*> labels;
+        std::vector<double> positions; // along the axis, 0 to 1
     } cases[] = {
-        {0, {}, {}},
-        {1, {0, 1}, {"0", "1"}},
-        {3, {0, 1, 2, 3}, {"0", "1", "2", "3"}},
-        {5, {0, 1, 2, 3, 4, 5}, {"0", "1", "2", "3", "4", "5"}},
-        {6, {0, 2, 4, 6}, {"0", "2", "4", "6"}},
-        {7, {0, 2, 4, 6, 8}, {"0", "2", "4", "6", "8"}},
-        {12, {0, 5, 10, 15}, {"0", "5", "10", "15"}},
-        {100, {0, 20, 40, 60, 80, 100}, {"0", "20", "40", "60", "80", "100"}},
-        {1234, {0, 500, 1000, 1500}, {"0", "500", "1,000", "1,500"}},
+        {0, {}, {}, {}},
+        {1, {0, 1}, {"0", "1"}, {0, 1}},
+        {3, {0, 1, 2, 3}, {"0", "1", "2", "3"}, {0, 1.0 / 3, 2.0 / 3, 1}},
+        {5, {0, 1, 2, 3, 4, 5}, {"0", "1", "2", "3", "4", "5"}, {0, 0.2, 0.4, 0.6, 0.8, 1}},
+        {6, {0, 2, 4, 6}, {"0", "2", "4", "6"}, {0, 1.0 / 3, 2.0 / 3, 1}},
+        {7, {0, 2, 4, 6, 8}, {"0", "2", "4", "6", "8"}, {0, 0.25, 0.5, 0.75, 1}},
+        {12, {0, 5, 10, 15}, {"0", "5", "10", "15"}, {0, 1.0 / 3, 2.0 / 3, 1}},
+        {100, {0, 20, 40, 60, 80, 100}, {"0", "20", "40", "60", "80", "100"}, {0, 0.2, 0.4, 0.6, 0.8, 1}},
+        {1234, {0, 500, 1000, 1500}, {"0", "500", "1,000", "1,500"}, {0, 1.0 / 3, 2.0 / 3, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.maxCount);
         const auto ticks = screens::countAxisTicks(c.maxCount);
         std::vector<std::int64_t> values;
         std::vector<std::string> labels;
+        std::vector<double> positions;
         for (const AxisTick& tick : ticks) {
             values.push_back(tick.value);
             labels.push_back(tick.label.toStdString());
-            EXPECT_DOUBLE_EQ(tick.position, static_cast<double>(tick.value) / static_cast<double>(ticks.back().value));
+            positions.push_back(tick.position);
         }
         EXPECT_EQ(values, c.values);
         EXPECT_EQ(labels, std::vector<std::string>(c.labels.begin(), c.labels.end()));
+        EXPECT_THAT(positions, testing::Pointwise(testing::DoubleEq(), c.positions));
     }
     // The largest counts still get a short axis.
     for (const std::int64_t huge : {std::numeric_limits<std::int64_t>::max() / 2, std::numeric_limits<std::int64_t>::max()}) {

@@ -99,15 +99,35 @@ TEST_F(ParticipantDetailViewQmlTest, SomeoneWithoutMessagesOrPerfectScores)
     bens.messageId = 9;
     bens.senderHandle.id = 2;
     bens.messageText = "Ben's";
-    screens::ParticipantDetailViewModel model(quiet, QStringLiteral("Group Chat"), 2, {bens}, {quiet, ben});
+    screens::ParticipantDetailViewModel quietsScreen(quiet, QStringLiteral("Group Chat"), 2, {bens}, {quiet, ben});
+    screens::ParticipantDetailViewModel bensScreen(ben, QStringLiteral("Group Chat"), 2, {bens}, {quiet, ben});
 
-    const QStringList texts = pageTexts(model);
+    const QStringList texts = pageTexts(quietsScreen);
     EXPECT_TRUE(texts.contains("in Group Chat"));
     EXPECT_TRUE(texts.contains("0.0%"));
     EXPECT_TRUE(texts.contains("No reactions received"));
     EXPECT_EQ(texts.last(), "No reactions sent");
     for (const char* absent : {"Average Reactions Per Message", "Avg Reactions Per Message", "Perfect Score Messages", "Ben's"})
         EXPECT_FALSE(texts.contains(absent)) << absent;
+
+    // Neither the section nor the divider before it, which has no text of its own; Ben,
+    // with a perfect score of his own, has both.
+    const struct {
+        screens::ParticipantDetailViewModel* screen;
+        bool shown;
+    } cases[] = {{&quietsScreen, false}, {&bensScreen, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen->navigationTitle().toStdString());
+        QmlScene page;
+        ASSERT_TRUE(page.load(QStringLiteral("ParticipantDetailView"),
+                              {{QStringLiteral("viewModel"), QVariant::fromValue(c.screen)}}, QSize(1200, 4000)));
+        page.settle();
+        for (const char* name : {"perfectScoresDivider", "perfectScoresSection"}) {
+            const QQuickItem* item = itemNamed(page.root(), QString::fromUtf8(name));
+            ASSERT_NE(item, nullptr) << name;
+            EXPECT_EQ(item->isVisible(), c.shown) << name;
+        }
+    }
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 

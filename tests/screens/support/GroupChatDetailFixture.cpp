@@ -20,8 +20,11 @@ data::iMessageChatWithCount writeDetailChat(const std::filesystem::path& file, c
     chat.chat.id = b.addGroupChat(shape.name);
     chat.chat.style = 43;
     chat.chat.displayName = shape.name;
+    std::vector<std::string> members = {"+15550100001", "+15551234567", "carol@example.com"};
+    if (shape.silentMember)
+        members.push_back("dave@example.com");
     std::vector<std::int64_t> handles;
-    for (const std::string address : {"+15550100001", "+15551234567", "carol@example.com"}) {
+    for (const std::string& address : members) {
         handles.push_back(b.addHandle(address));
         if (shape.memberless)
             continue;
@@ -41,11 +44,15 @@ data::iMessageChatWithCount writeDetailChat(const std::filesystem::path& file, c
         for (int i = 0; i < 2; ++i)
             b.addText(chat.chat.id, ann, "ann", next());
         b.addText(chat.chat.id, carol, "carol", next());
+        if (shape.formerMember)
+            b.addText(chat.chat.id, b.addHandle("eve@example.com"), "eve", next());
         // Reactions count among the senders' rows: Bob 4, Ann 3, Carol 1 or 2.
         b.addReaction(chat.chat.id, bob, first, fixtures::Reaction::loved, next());
         b.addReaction(chat.chat.id, ann, first, fixtures::Reaction::laughed, next());
         if (shape.perfectScore)
             b.addReaction(chat.chat.id, carol, first, fixtures::Reaction::liked, next());
+        if (shape.perfectScore && shape.silentMember)
+            b.addReaction(chat.chat.id, 0, first, fixtures::Reaction::emphasized, next());
     }
     b.commit();
     return chat;

@@ -28,6 +28,13 @@ struct DetailChatShape {
     bool empty = false; // members only, no message at all
     bool memberless = false; // no member rows, so no participants to name the chat by
     bool scriptPhrases = true; // false: the loading steps' random draws fail
+    // A fourth member, Dave, who never writes: he has statistics but no message count.
+    // The user then reacts to their own first message too, so that it still draws one
+    // reaction per member.
+    bool silentMember = false;
+    // Eve wrote one message and left the chat: she has a message count but, no longer
+    // a member, no statistics.
+    bool formerMember = false;
 };
 
 // A group chat screen model over a home folder of its own, on virtual time, with

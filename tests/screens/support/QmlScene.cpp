@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMutex>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -74,6 +75,28 @@ bool QmlScene::load(const QString& type, const QVariantMap& properties, QSize si
             qWarning("%s", qPrintable(error.toString()));
         return false;
     }
+    view_->show();
+    settle(0);
+    return true;
+}
+
+bool QmlScene::loadDocument(const QByteArray& document, const QVariantMap& properties, QSize size)
+{
+    view_ = std::make_unique<QQuickView>();
+    view_->setResizeMode(QQuickView::SizeRootObjectToView);
+    view_->setColor(QColor(236, 236, 236));
+    view_->resize(size);
+    const QUrl url(QStringLiteral("qrc:/qt/qml/Murmurex/Screens/TestDocument.qml"));
+    // Parented to the view, so that it outlives the objects it made.
+    auto* component = new QQmlComponent(view_->engine(), view_.get());
+    component->setData(document, url);
+    QObject* object = component->isReady() ? component->createWithInitialProperties(properties) : nullptr;
+    if (!object) {
+        for (const QQmlError& error : component->errors())
+            qWarning("%s", qPrintable(error.toString()));
+        return false;
+    }
+    view_->setContent(url, component, object);
     view_->show();
     settle(0);
     return true;

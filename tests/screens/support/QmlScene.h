@@ -29,6 +29,9 @@ public:
     // Shows the module's type (e.g. "LoadingView") with its required properties.
     // Returns false, with the reasons as Qt warnings, when it does not load.
     bool load(const QString& type, const QVariantMap& properties, QSize size);
+    // Shows a QML document given as text, read as if it were a file of the screens'
+    // module, so it reaches the module's types (to put a page on a stack, say).
+    bool loadDocument(const QByteArray& document, const QVariantMap& properties, QSize size);
     QQuickItem* root() const;
 
     // Runs the event loop and the animations for the given span of virtual time.
