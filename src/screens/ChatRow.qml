@@ -49,6 +49,8 @@ Item {
                 Layout.fillWidth: true
                 text: root.title
                 textFormat: Text.PlainText
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 font: Theme.font("headline")
                 color: Theme.color("primary")

@@ -180,12 +180,12 @@ void GroupChatDetailViewModel::loadStatistics()
                               if (auto self = model.lock())
                                   self->handleStatisticsError(failure);
                           }};
-    performStatisticsLoad(std::move(context), shared_from_this(), QString::fromStdString(name.value_or("this chat")),
-                          startTime);
+    performStatisticsLoad(std::move(context), shared_from_this(),
+                          name ? std::optional(QString::fromStdString(*name)) : std::nullopt, startTime);
 }
 
 UiTask GroupChatDetailViewModel::performStatisticsLoad(UiTaskContext, std::shared_ptr<GroupChatDetailViewModel> self,
-                                                       QString chatName, double startTime)
+                                                       std::optional<QString> chatName, double startTime)
 {
     LoadingViewModel& loading = self->loadingViewModel_;
     data::iMessageDatabase& database = *self->database_;

@@ -1,5 +1,6 @@
 #include "screens/ParticipantDetailViewModel.h"
 
+#include "screens/InsertedText.h"
 #include "screens/SymbolTable.h"
 
 #include <utility>
@@ -44,7 +45,7 @@ ParticipantOverview ParticipantDetailViewModel::overview() const
 
 QString ParticipantDetailViewModel::rankingsCaption() const
 {
-    return QStringLiteral("How %1 ranks among all participants").arg(navigationTitle());
+    return QStringLiteral("How %1 ranks among all participants").arg(insertedText(navigationTitle()));
 }
 
 std::vector<RankingRow> ParticipantDetailViewModel::rankingRows() const
@@ -70,14 +71,14 @@ ParticipantPerfectScores ParticipantDetailViewModel::perfectScores() const
 QVariantMap ParticipantDetailViewModel::receivedChartVariant() const
 {
     return chartSection(receivedChart(), QStringLiteral("Reactions Received"),
-                        QStringLiteral("How others react to %1's messages").arg(navigationTitle()),
+                        QStringLiteral("How others react to %1's messages").arg(insertedText(navigationTitle())),
                         QStringLiteral("No reactions received"), QStringLiteral("orange"));
 }
 
 QVariantMap ParticipantDetailViewModel::sentChartVariant() const
 {
     return chartSection(sentChart(), QStringLiteral("Reactions Sent"),
-                        QStringLiteral("How %1 reacts to others").arg(navigationTitle()),
+                        QStringLiteral("How %1 reacts to others").arg(insertedText(navigationTitle())),
                         QStringLiteral("No reactions sent"), QStringLiteral("green"));
 }
 

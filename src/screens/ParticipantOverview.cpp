@@ -1,6 +1,7 @@
 #include "screens/ParticipantOverview.h"
 
 #include "screens/FormatNumber.h"
+#include "screens/InsertedText.h"
 
 #include <QVariantList>
 
@@ -19,7 +20,7 @@ ParticipantOverview ParticipantOverview::of(const data::TapbackStats& participan
 
     ParticipantOverview overview;
     overview.name = QString::fromStdString(participant.displayName());
-    overview.chatLine = QStringLiteral("in ") + chatName;
+    overview.chatLine = QStringLiteral("in ") + insertedText(chatName);
     overview.statCards = {
         {formatNumber(participant.messagesSent), QStringLiteral("Messages"), QStringLiteral("blue")},
         {formatNumber(participant.tapbacksReceived), QStringLiteral("Reactions Received"), QStringLiteral("orange")},

@@ -43,7 +43,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: root.card.title
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             maximumLineCount: 2
             elide: Text.ElideRight
             font: Theme.font("summaryTitle")

@@ -26,7 +26,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kFoundNames = "Found (555) 123-4567, Ann Lee, carol";
+// Each name between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE.
+const std::string kFoundNames = "Found \u2068(555) 123-4567\u2069, \u2068Ann Lee\u2069, \u2068carol\u2069";
 
 std::string phrase(const QStringList& phrases)
 {
@@ -197,9 +198,10 @@ TEST(GroupChatDetailViewModelTest, ChatWithoutMessagesEndsEmpty)
 TEST(GroupChatDetailViewModelTest, ChatWithoutNameIsNamedByItsParticipants)
 {
     GroupChatDetailFixture f({.name = std::nullopt});
-    EXPECT_EQ(f.model->title(), "Ann Lee, carol, (555) 123-4567");
+    const std::string title = "\u2068Ann Lee\u2069, \u2068carol\u2069, \u2068(555) 123-4567\u2069";
+    EXPECT_EQ(f.model->title(), QString::fromStdString(title));
     f.model->onAppearAction();
-    EXPECT_TRUE(f.timeline->hasLine("\n🚀 [Detail] Loading stats for chat: Ann Lee, carol, (555) 123-4567"));
+    EXPECT_TRUE(f.timeline->hasLine("\n🚀 [Detail] Loading stats for chat: " + title));
 }
 
 TEST(GroupChatDetailViewModelTest, ChatWithoutNameOrMembersUsesEachFallback)

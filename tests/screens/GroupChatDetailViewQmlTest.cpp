@@ -36,7 +36,7 @@ TEST(GroupChatDetailViewQmlTest, LoadingThenTheParticipantsSection)
     f.model->onAppearAction();
     f.env.scheduler->drain();
     page.scene.settle(100);
-    EXPECT_EQ(page.scene.visibleTexts().mid(0, 4), (QStringList{"‹", "Friends", "Friends", "Opening Friends..."}));
+    EXPECT_EQ(page.scene.visibleTexts().mid(0, 4), (QStringList{"‹", "Friends", "Friends", "Opening \u2068Friends\u2069..."}));
     EXPECT_TRUE(page.shows("Connecting to database"));
 
     f.runToEnd();
@@ -52,7 +52,7 @@ TEST(GroupChatDetailViewQmlTest, LoadingThenTheParticipantsSection)
     EXPECT_EQ(texts.mid(section, expected.size()), expected);
     EXPECT_LT(section, texts.indexOf("Reaction Statistics"));
     EXPECT_LT(texts.indexOf("Reaction Statistics"), texts.indexOf("🎯 Perfect Scores"));
-    EXPECT_FALSE(page.shows("Opening Friends..."));
+    EXPECT_FALSE(page.shows("Opening \u2068Friends\u2069..."));
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
