@@ -18,6 +18,16 @@ bool opensIsolate(UChar32 c)
     return c == 0x2066 || c == 0x2067 || c == 0x2068; // LRI, RLI, FSI
 }
 
+// The first code points of a character, at most maxCodePointsPerCharacter of them.
+std::string_view boundedCharacter(std::string_view cluster)
+{
+    const auto length = static_cast<int32_t>(cluster.size());
+    int32_t end = 0;
+    for (std::size_t count = 0; end < length && count < maxCodePointsPerCharacter; ++count)
+        U8_FWD_1(cluster.data(), end, length);
+    return cluster.substr(0, static_cast<std::size_t>(end));
+}
+
 // The text cut after its first maxInsertedCharacters characters, with "…" when cut.
 std::string shortened(std::string_view text)
 {
@@ -31,11 +41,20 @@ std::string shortened(std::string_view text)
 
 } // namespace
 
+std::string shownText(std::string_view userText)
+{
+    std::string result;
+    result.reserve(userText.size());
+    for (const std::string_view cluster : graphemeClusters(userText))
+        result += boundedCharacter(cluster);
+    return result;
+}
+
 std::string insertedText(std::string_view userText)
 {
     if (userText.empty())
         return {};
-    const std::string text = shortened(userText);
+    const std::string text = shortened(shownText(userText));
     std::string result(kFirstStrongIsolate);
     result.reserve(text.size() + 2 * kFirstStrongIsolate.size());
     // Isolates opened inside are closed before ours; a pop with nothing of the text's

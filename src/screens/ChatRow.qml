@@ -48,6 +48,8 @@ Item {
             Text {
                 Layout.fillWidth: true
                 text: root.title
+                // Someone else's text: none of it draws outside the item.
+                clip: true
                 textFormat: Text.PlainText
                 wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 maximumLineCount: 2

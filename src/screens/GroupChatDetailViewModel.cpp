@@ -1,4 +1,5 @@
 #include "screens/GroupChatDetailViewModel.h"
+#include "screens/InsertedText.h"
 
 #include "data/iMessageDatabase.h"
 #include "screens/GroupChatOrderings.h"
@@ -68,7 +69,7 @@ GroupChatDetailViewModel::~GroupChatDetailViewModel() = default;
 
 QString GroupChatDetailViewModel::title() const
 {
-    return QString::fromStdString(chatWithCount_.displayName().value_or("Group Chat"));
+    return shownText(chatWithCount_.displayName().value_or("Group Chat"));
 }
 
 QString GroupChatDetailViewModel::errorMessageText() const

@@ -35,7 +35,7 @@ ParticipantDetailViewModel::ParticipantDetailViewModel(data::TapbackStats partic
 
 QString ParticipantDetailViewModel::navigationTitle() const
 {
-    return QString::fromStdString(participant_.displayName());
+    return shownText(participant_.displayName());
 }
 
 ParticipantOverview ParticipantDetailViewModel::overview() const

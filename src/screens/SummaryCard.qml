@@ -42,6 +42,8 @@ Item {
             topPadding: 8
             horizontalAlignment: Text.AlignHCenter
             text: root.card.title
+            // Someone else's text: none of it draws outside the item.
+            clip: true
             textFormat: Text.PlainText
             wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             maximumLineCount: 2
