@@ -3,6 +3,7 @@
 #include "data/iMessageRecords.h"
 
 #include "data/CalendarDates.h"
+#include "platform/InsertedText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -40,7 +41,7 @@ std::optional<std::string> iMessageChatWithCount::displayName() const
     for (std::size_t i = 0; i < shown; ++i) {
         if (i > 0)
             joined += ", ";
-        joined += named[i];
+        joined += platform::insertedText(named[i]);
     }
     if (participants.size() > 3)
         joined += " & " + std::to_string(participants.size() - 3) + " more";

@@ -35,6 +35,8 @@ Item {
         Text {
             Layout.fillWidth: true
             text: root.text
+            // Someone else's text: none of it draws outside the item.
+            clip: true
             textFormat: Text.PlainText
             font: Theme.font("body", "medium")
             color: Theme.color("primary")

@@ -1,4 +1,5 @@
 #include "screens/ChatList.h"
+#include "screens/InsertedText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -73,7 +74,7 @@ void ChatList::append(const std::vector<data::iMessageChatWithCount>& page)
 QString ChatList::title(const data::iMessageChatWithCount& chat)
 {
     const std::optional<std::string> name = chat.displayName();
-    return name ? QString::fromStdString(*name) : QStringLiteral("Unnamed Group");
+    return name ? shownText(*name) : QStringLiteral("Unnamed Group");
 }
 
 QString ChatList::messageCountText(const data::iMessageChatWithCount& chat)

@@ -48,7 +48,11 @@ Item {
             Text {
                 Layout.fillWidth: true
                 text: root.title
+                // Someone else's text: none of it draws outside the item.
+                clip: true
                 textFormat: Text.PlainText
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 font: Theme.font("headline")
                 color: Theme.color("primary")

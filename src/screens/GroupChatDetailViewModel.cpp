@@ -1,4 +1,5 @@
 #include "screens/GroupChatDetailViewModel.h"
+#include "screens/InsertedText.h"
 
 #include "data/iMessageDatabase.h"
 #include "screens/GroupChatOrderings.h"
@@ -68,7 +69,7 @@ GroupChatDetailViewModel::~GroupChatDetailViewModel() = default;
 
 QString GroupChatDetailViewModel::title() const
 {
-    return QString::fromStdString(chatWithCount_.displayName().value_or("Group Chat"));
+    return shownText(chatWithCount_.displayName().value_or("Group Chat"));
 }
 
 QString GroupChatDetailViewModel::errorMessageText() const
@@ -180,12 +181,12 @@ void GroupChatDetailViewModel::loadStatistics()
                               if (auto self = model.lock())
                                   self->handleStatisticsError(failure);
                           }};
-    performStatisticsLoad(std::move(context), shared_from_this(), QString::fromStdString(name.value_or("this chat")),
-                          startTime);
+    performStatisticsLoad(std::move(context), shared_from_this(),
+                          name ? std::optional(QString::fromStdString(*name)) : std::nullopt, startTime);
 }
 
 UiTask GroupChatDetailViewModel::performStatisticsLoad(UiTaskContext, std::shared_ptr<GroupChatDetailViewModel> self,
-                                                       QString chatName, double startTime)
+                                                       std::optional<QString> chatName, double startTime)
 {
     LoadingViewModel& loading = self->loadingViewModel_;
     data::iMessageDatabase& database = *self->database_;

@@ -100,7 +100,7 @@ private:
     QObject* participantDetail(const data::TapbackStats& participant) const;
 
     static UiTask performStatisticsLoad(UiTaskContext context, std::shared_ptr<GroupChatDetailViewModel> self,
-                                        QString chatName, double startTime);
+                                        std::optional<QString> chatName, double startTime);
     void applyParticipantCounts(const std::vector<data::ParticipantMessageCount>& counts);
     void finishStatisticsLoad(double startTime);
     void handleStatisticsError(std::exception_ptr error);

@@ -16,6 +16,8 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 20
             text: root.title
+            // Someone else's text: none of it draws outside the item.
+            clip: true
             textFormat: Text.PlainText
             font: Theme.font("title2", "bold")
             color: Theme.color("primary")
@@ -33,6 +35,8 @@ Item {
             Layout.maximumWidth: root.width - 32
             visible: root.viewModel.hasCurrentOperation
             text: root.viewModel.currentOperation
+            // Someone else's text: none of it draws outside the item.
+            clip: true
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter

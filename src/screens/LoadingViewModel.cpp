@@ -1,6 +1,7 @@
 #include "screens/LoadingViewModel.h"
 
 #include "screens/FormatNumber.h"
+#include "screens/InsertedText.h"
 #include "screens/LoadingPhrases.h"
 
 namespace screens {
@@ -61,8 +62,9 @@ void LoadingViewModel::chatsDiscovered(std::int64_t count)
 
 void LoadingViewModel::loadingChat(const QString& chatName)
 {
-    step(QStringLiteral("Loading ") + chatName + QStringLiteral("..."),
-         pick(phrases::loadingChat()) + QStringLiteral(" ") + chatName, QStringLiteral("💬"));
+    const QString name = insertedText(chatName);
+    step(QStringLiteral("Loading ") + name + QStringLiteral("..."),
+         pick(phrases::loadingChat()) + QStringLiteral(" ") + name, QStringLiteral("💬"));
 }
 
 void LoadingViewModel::loadingComplete(std::int64_t count)
@@ -71,16 +73,20 @@ void LoadingViewModel::loadingComplete(std::int64_t count)
          QStringLiteral("✅"));
 }
 
-void LoadingViewModel::startLoading(const QString& chatName)
+void LoadingViewModel::startLoading(const std::optional<QString>& chatName)
 {
-    step(QStringLiteral("Opening ") + chatName + QStringLiteral("..."), QStringLiteral("Connecting to database"),
+    step(QStringLiteral("Opening ") + (chatName ? insertedText(*chatName) : QStringLiteral("this chat")) +
+             QStringLiteral("..."), QStringLiteral("Connecting to database"),
          QStringLiteral("🔗"));
 }
 
 void LoadingViewModel::foundParticipants(const QStringList& names)
 {
+    QStringList inserted;
+    for (const QString& name : names)
+        inserted.push_back(insertedText(name));
     const QString text = names.size() <= 3
-        ? QStringLiteral("Found ") + names.join(QStringLiteral(", "))
+        ? QStringLiteral("Found ") + inserted.join(QStringLiteral(", "))
         : QStringLiteral("Found ") + formatNumber(names.size()) + QStringLiteral(" participants");
     step(QStringLiteral("Finding participants..."), text, QStringLiteral("👥"));
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace screens {
 
@@ -47,7 +48,8 @@ public:
     void loadingChat(const QString& chatName);
     void loadingComplete(std::int64_t count);
     // Steps of a group chat's load.
-    void startLoading(const QString& chatName);
+    // Without a name the chat is "this chat".
+    void startLoading(const std::optional<QString>& chatName);
     void foundParticipants(const QStringList& names);
     void analyzingHistory();
     void countingReactions();

@@ -1,4 +1,5 @@
 #include "screens/MessagesByParticipantSection.h"
+#include "screens/InsertedText.h"
 
 #include "screens/BarRatio.h"
 #include "screens/FormatNumber.h"
@@ -37,7 +38,7 @@ QVariantList toVariantList(const std::vector<ParticipantMessageRow>& rows)
         list.push_back(QVariantMap{
             {QStringLiteral("id"), QVariant::fromValue<qint64>(row.id)},
             {QStringLiteral("handleId"), QVariant::fromValue<qint64>(row.handleId)},
-            {QStringLiteral("name"), QString::fromStdString(row.name)},
+            {QStringLiteral("name"), shownText(row.name)},
             {QStringLiteral("countText"), row.countText},
             {QStringLiteral("ratio"), row.ratio},
             {QStringLiteral("isLink"), row.isLink},

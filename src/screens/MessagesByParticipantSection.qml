@@ -77,6 +77,8 @@ Item {
                             Layout.preferredWidth: 120
                             Layout.maximumWidth: 120
                             text: row.modelData.name
+                            // Someone else's text: none of it draws outside the item.
+                            clip: true
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1

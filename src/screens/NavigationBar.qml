@@ -31,6 +31,8 @@ Rectangle {
         Text {
             Layout.fillWidth: true
             text: root.title
+            // Someone else's text: none of it draws outside the item.
+            clip: true
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font: Theme.font("title3", "bold")

@@ -1,5 +1,6 @@
 #include "screens/ParticipantDetailViewModel.h"
 
+#include "screens/InsertedText.h"
 #include "screens/SymbolTable.h"
 
 #include <utility>
@@ -34,7 +35,7 @@ ParticipantDetailViewModel::ParticipantDetailViewModel(data::TapbackStats partic
 
 QString ParticipantDetailViewModel::navigationTitle() const
 {
-    return QString::fromStdString(participant_.displayName());
+    return shownText(participant_.displayName());
 }
 
 ParticipantOverview ParticipantDetailViewModel::overview() const
@@ -44,7 +45,7 @@ ParticipantOverview ParticipantDetailViewModel::overview() const
 
 QString ParticipantDetailViewModel::rankingsCaption() const
 {
-    return QStringLiteral("How %1 ranks among all participants").arg(navigationTitle());
+    return QStringLiteral("How %1 ranks among all participants").arg(insertedText(navigationTitle()));
 }
 
 std::vector<RankingRow> ParticipantDetailViewModel::rankingRows() const
@@ -70,14 +71,14 @@ ParticipantPerfectScores ParticipantDetailViewModel::perfectScores() const
 QVariantMap ParticipantDetailViewModel::receivedChartVariant() const
 {
     return chartSection(receivedChart(), QStringLiteral("Reactions Received"),
-                        QStringLiteral("How others react to %1's messages").arg(navigationTitle()),
+                        QStringLiteral("How others react to %1's messages").arg(insertedText(navigationTitle())),
                         QStringLiteral("No reactions received"), QStringLiteral("orange"));
 }
 
 QVariantMap ParticipantDetailViewModel::sentChartVariant() const
 {
     return chartSection(sentChart(), QStringLiteral("Reactions Sent"),
-                        QStringLiteral("How %1 reacts to others").arg(navigationTitle()),
+                        QStringLiteral("How %1 reacts to others").arg(insertedText(navigationTitle())),
                         QStringLiteral("No reactions sent"), QStringLiteral("green"));
 }
 

@@ -39,9 +39,11 @@ Item {
             Layout.fillWidth: true
             Layout.topMargin: 8
             text: root.overview.name
+            // Someone else's text: none of it draws outside the item.
+            clip: true
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             maximumLineCount: 2
             elide: Text.ElideRight
             font: Theme.font("heroTitle")
@@ -51,6 +53,8 @@ Item {
         Text {
             Layout.fillWidth: true
             text: root.overview.chatLine
+            // Someone else's text: none of it draws outside the item.
+            clip: true
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

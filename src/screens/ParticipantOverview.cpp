@@ -1,6 +1,7 @@
 #include "screens/ParticipantOverview.h"
 
 #include "screens/FormatNumber.h"
+#include "screens/InsertedText.h"
 
 #include <QVariantList>
 
@@ -18,8 +19,8 @@ ParticipantOverview ParticipantOverview::of(const data::TapbackStats& participan
         total > 0 ? static_cast<double>(participant.messagesSent) / static_cast<double>(total) * 100 : 0.0;
 
     ParticipantOverview overview;
-    overview.name = QString::fromStdString(participant.displayName());
-    overview.chatLine = QStringLiteral("in ") + chatName;
+    overview.name = shownText(participant.displayName());
+    overview.chatLine = QStringLiteral("in ") + insertedText(chatName);
     overview.statCards = {
         {formatNumber(participant.messagesSent), QStringLiteral("Messages"), QStringLiteral("blue")},
         {formatNumber(participant.tapbacksReceived), QStringLiteral("Reactions Received"), QStringLiteral("orange")},

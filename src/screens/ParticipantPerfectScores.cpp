@@ -1,4 +1,5 @@
 #include "screens/ParticipantPerfectScores.h"
+#include "screens/InsertedText.h"
 
 #include "data/CalendarDates.h"
 
@@ -23,7 +24,7 @@ ParticipantPerfectScores ParticipantPerfectScores::of(std::int64_t senderHandleI
             continue;
         std::optional<QString> text;
         if (message.messageText && !message.messageText->empty())
-            text = QString::fromStdString(*message.messageText);
+            text = shownText(*message.messageText);
         section.cards.push_back({message.messageId, std::move(text),
                                  QStringLiteral("%1 reactions").arg(message.reactionCount),
                                  longDate(message.messageDate)});

@@ -25,6 +25,8 @@ ColumnLayout {
     Text {
         Layout.fillWidth: true
         text: root.caption
+        // Someone else's text: none of it draws outside the item.
+        clip: true
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: Theme.font("caption")

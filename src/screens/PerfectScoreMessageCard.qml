@@ -40,6 +40,8 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
                 text: root.card.text
+                // Someone else's text: none of it draws outside the item.
+                clip: true
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 3

@@ -137,6 +137,8 @@ ColumnLayout {
                         Text {
                             Layout.fillWidth: true
                             text: card.modelData.sender
+                            // Someone else's text: none of it draws outside the item.
+                            clip: true
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font: {
@@ -180,6 +182,8 @@ ColumnLayout {
                         Layout.fillWidth: true
                         visible: card.modelData.hasText
                         text: card.modelData.text
+                        // Someone else's text: none of it draws outside the item.
+                        clip: true
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         maximumLineCount: 3

@@ -42,8 +42,10 @@ Item {
             topPadding: 8
             horizontalAlignment: Text.AlignHCenter
             text: root.card.title
+            // Someone else's text: none of it draws outside the item.
+            clip: true
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             maximumLineCount: 2
             elide: Text.ElideRight
             font: Theme.font("summaryTitle")

@@ -58,6 +58,8 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: root.card.name
+            // Someone else's text: none of it draws outside the item.
+            clip: true
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -59,55 +59,79 @@ protected:
     std::unique_ptr<data::ContactsManager::SharedOverride> contacts;
 };
 
+// The text with its direction isolates shown: FIRST STRONG ISOLATE as "{", POP
+// DIRECTIONAL ISOLATE as "}".
+std::optional<std::string> withIsolatesShown(std::optional<std::string> text)
+{
+    if (!text)
+        return text;
+    for (const auto& [mark, shown] : {std::pair{"\u2068", "{"}, std::pair{"\u2069", "}"}}) {
+        for (auto at = text->find(mark); at != std::string::npos; at = text->find(mark, at))
+            text->replace(at, std::string_view(mark).size(), shown);
+    }
+    return text;
+}
+
 TEST_P(DisplayNameTest, NamesTheChat)
 {
     iMessageChatWithCount chat{.chat = {.id = 1, .guid = "g", .style = 43, .displayName = GetParam().chatName},
                                .participants = GetParam().participants};
-    EXPECT_EQ(chat.displayName(), GetParam().expected);
+    EXPECT_EQ(withIsolatesShown(chat.displayName()), GetParam().expected);
 }
 
 // E-mail addresses show their local part and count as named; formatted ten-digit
-// numbers begin with "(" and texts still holding "@" count as unnamed.
+// numbers begin with "(" and texts still holding "@" count as unnamed. A composed title
+// isolates each name, so that direction controls in one cannot reorder the rest.
 INSTANTIATE_TEST_SUITE_P(
     Cases, DisplayNameTest,
     testing::Values(
         NameCase{"UserGivenName", "Family 🏡", {handle(1, "ana@example.com")}, "Family 🏡"},
         NameCase{"EmptyNameFallsBackToParticipants", "", {handle(1, "ana@example.com"), handle(2, "ben@example.com")},
-                 "ana, ben"},
+                 "{ana}, {ben}"},
         NameCase{"NoNameAndNoParticipantsIsAbsent", std::nullopt, {}, std::nullopt},
         NameCase{"EmptyNameAndNoParticipantsIsAbsent", "", {}, std::nullopt},
         NameCase{"ExactlyThreeGetNoSuffix",
                  std::nullopt,
                  {handle(1, "ana@example.com"), handle(2, "ben@example.com"), handle(3, "cy@example.com")},
-                 "ana, ben, cy"},
+                 "{ana}, {ben}, {cy}"},
         NameCase{"FiveShowThreeAndTwoMore",
                  std::nullopt,
                  {handle(1, "ana@example.com"), handle(2, "ben@example.com"), handle(3, "cy@example.com"),
                   handle(4, "dee@example.com"), handle(5, "eve@example.com")},
-                 "ana, ben, cy & 2 more"},
+                 "{ana}, {ben}, {cy} & 2 more"},
         NameCase{"UnnamedComeAfterEveryNamedOne",
                  std::nullopt,
                  {handle(1, "+1 (555) 010-0001"), handle(2, "ana@example.com"), handle(3, "@@"),
                   handle(4, "ben@example.com")},
-                 "ana, ben, (555) 010-0001 & 1 more"},
+                 "{ana}, {ben}, {(555) 010-0001} & 1 more"},
         NameCase{"AllUnnamedKeepTheirOrder",
                  std::nullopt,
                  {handle(1, "5550100002"), handle(2, "@"), handle(3, "+15550100001")},
-                 "(555) 010-0002, @, (555) 010-0001"},
+                 "{(555) 010-0002}, {@}, {(555) 010-0001}"},
         NameCase{"AnInternationalNumberShowsItsDigitsAndCountsAsNamed",
                  std::nullopt,
                  {handle(1, "+1 555 010 0001"), handle(2, "+44 7700 900123")},
-                 "447700900123, (555) 010-0001"},
+                 "{447700900123}, {(555) 010-0001}"},
         NameCase{"ContactsNamesCountAsNamed",
                  std::nullopt,
                  {handle(1, "+1 (555) 010-0009"), handle(2, "zed@example.com"), handle(3, "+15550100042"),
                   handle(4, "sam@example.com")},
-                 "zed, Maya Rodriguez, Sammy & 1 more"},
-        NameCase{"AHandleWithoutAddressIsUnknown", std::nullopt, {handle(1, std::nullopt)}, "Unknown"},
+                 "{zed}, {Maya Rodriguez}, {Sammy} & 1 more"},
+        NameCase{"AHandleWithoutAddressIsUnknown", std::nullopt, {handle(1, std::nullopt)}, "{Unknown}"},
         NameCase{"BlankAddressesAreUnknown",
                  std::nullopt,
                  {handle(1, "1555"), handle(2, ""), handle(3, " \t"), handle(4, "ana@example.com")},
-                 "1555, Unknown, Unknown & 1 more"}),
+                 "{1555}, {Unknown}, {Unknown} & 1 more"},
+        NameCase{"AnOverrideInANameStaysInsideIt",
+                 std::nullopt,
+                 {handle(1, "eve\u202Eevil@example.com"), handle(2, "ana@example.com")},
+                 "{eve\u202Eevil}, {ana}"},
+        NameCase{"ALongNameIsShortenedAndTheRestStays",
+                 std::nullopt,
+                 {handle(1, std::string(150, 'x') + "@example.com"), handle(2, "ana@example.com"),
+                  handle(3, "ben@example.com"), handle(4, "cy@example.com")},
+                 "{" + std::string(100, 'x') + "\u2026}, {ana}, {ben} & 1 more"},
+        NameCase{"AUserGivenNameIsShownAsItIs", "Eve\u202Eevil", {handle(1, "ana@example.com")}, "Eve\u202Eevil"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DateCase {

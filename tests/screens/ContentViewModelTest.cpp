@@ -64,22 +64,22 @@ TEST(ContentViewModelTest, InitialLoadTimelines)
                          {"800 " + pageQuery(0), "800 step ✅ Loaded 0 group chats", "1300 event chats_loaded",
                           "1300 ✅ [UI] Initial 0 chats loaded in 1300.00ms. More chats available: false"}})},
         {10, false, join({start, discovered(10), contactsAnswer,
-                          {"800 " + pageQuery(0), "800 step 💬 Crunching numbers for Chat 01", "1000 " + pageQuery(10),
+                          {"800 " + pageQuery(0), "800 step 💬 Crunching numbers for \u2068Chat 01\u2069", "1000 " + pageQuery(10),
                            "1000 step ✅ Loaded 10 group chats", "1500 event chats_loaded",
                            "1500 ✅ [UI] Initial 10 chats loaded in 1500.00ms. More chats available: false"}})},
         {15, false, join({start, discovered(15), contactsAnswer,
-                          {"800 " + pageQuery(0), "800 step 💬 Crunching numbers for Chat 01", "1000 " + pageQuery(10),
-                           "1000 step 💬 Crunching numbers for Chat 02", "1200 step ✅ Loaded 15 group chats",
+                          {"800 " + pageQuery(0), "800 step 💬 Crunching numbers for \u2068Chat 01\u2069", "1000 " + pageQuery(10),
+                           "1000 step 💬 Crunching numbers for \u2068Chat 02\u2069", "1200 step ✅ Loaded 15 group chats",
                            "1700 event chats_loaded",
                            "1700 ✅ [UI] Initial 15 chats loaded in 1700.00ms. More chats available: false"}})},
         {20, true, join({start, discovered(20), contactsAnswer,
-                         {"800 " + pageQuery(0), "800 step 💬 Crunching numbers for Chat 01", "1000 " + pageQuery(10),
-                          "1000 step 💬 Crunching numbers for Chat 02", "1200 step ✅ Loaded 20 group chats",
+                         {"800 " + pageQuery(0), "800 step 💬 Crunching numbers for \u2068Chat 01\u2069", "1000 " + pageQuery(10),
+                          "1000 step 💬 Crunching numbers for \u2068Chat 02\u2069", "1200 step ✅ Loaded 20 group chats",
                           "1700 event chats_loaded",
                           "1700 ✅ [UI] Initial 20 chats loaded in 1700.00ms. More chats available: true"}})},
         {23, true, join({start, discovered(23), contactsAnswer,
-                         {"800 " + pageQuery(0), "800 step 💬 Crunching numbers for Chat 01", "1000 " + pageQuery(10),
-                          "1000 step 💬 Crunching numbers for Chat 02", "1200 step ✅ Loaded 20 group chats",
+                         {"800 " + pageQuery(0), "800 step 💬 Crunching numbers for \u2068Chat 01\u2069", "1000 " + pageQuery(10),
+                          "1000 step 💬 Crunching numbers for \u2068Chat 02\u2069", "1200 step ✅ Loaded 20 group chats",
                           "1700 event chats_loaded",
                           "1700 ✅ [UI] Initial 20 chats loaded in 1700.00ms. More chats available: true"}})},
     };
@@ -258,8 +258,8 @@ TEST(ContentViewModelTest, NarratesNamedChatsOnlyAndNeverTwice)
     f.model->loadChats();
     f.runToEnd();
     const auto story = f.timeline->story();
-    EXPECT_NE(std::find(story.begin(), story.end(), "800 step 💬 Analyzing stats for Chat 04"), story.end());
-    EXPECT_NE(std::find(story.begin(), story.end(), "1000 step 💬 Processing messages in Chat 13"), story.end());
+    EXPECT_NE(std::find(story.begin(), story.end(), "800 step 💬 Analyzing stats for \u2068Chat 04\u2069"), story.end());
+    EXPECT_NE(std::find(story.begin(), story.end(), "1000 step 💬 Processing messages in \u2068Chat 13\u2069"), story.end());
     EXPECT_EQ(f.random->lastCount, 8u);
 
     // No named chat at all: no narration, so no draw beyond the discovery phrase.

@@ -28,7 +28,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kFoundNames = "Found (555) 123-4567, Ann Lee, carol";
+// Each name between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE.
+const std::string kFoundNames = "Found \u2068(555) 123-4567\u2069, \u2068Ann Lee\u2069, \u2068carol\u2069";
 
 std::string phrase(const QStringList& phrases)
 {
@@ -209,9 +210,10 @@ TEST(GroupChatDetailViewModelTest, ChatWithoutMessagesEndsEmpty)
 TEST(GroupChatDetailViewModelTest, ChatWithoutNameIsNamedByItsParticipants)
 {
     GroupChatDetailFixture f({.name = std::nullopt});
-    EXPECT_EQ(f.model->title(), "Ann Lee, carol, (555) 123-4567");
+    const std::string title = "\u2068Ann Lee\u2069, \u2068carol\u2069, \u2068(555) 123-4567\u2069";
+    EXPECT_EQ(f.model->title(), QString::fromStdString(title));
     f.model->onAppearAction();
-    EXPECT_TRUE(f.timeline->hasLine("\n🚀 [Detail] Loading stats for chat: Ann Lee, carol, (555) 123-4567"));
+    EXPECT_TRUE(f.timeline->hasLine("\n🚀 [Detail] Loading stats for chat: " + title));
 }
 
 TEST(GroupChatDetailViewModelTest, ChatWithoutNameOrMembersUsesEachFallback)
@@ -309,16 +311,17 @@ TEST(GroupChatDetailViewModelTest, TheParticipantScreenGetsTheChatsNameTotalAndP
     };
     const Case cases[] = {
         // Four wrote (Bob, Ann, Carol and the user); Dave, who never wrote, is the fifth.
-        {"a member who never writes ranks below the total", {.silentMember = true}, dave, "in Friends",
+        {"a member who never writes ranks below the total", {.silentMember = true}, dave, "in \u2068Friends\u2069",
          {"Rank 5 of 4", "Rank 5 of 4", "Rank 5 of 4"}, {}},
-        {"the user's message that every member reacted to", {.silentMember = true}, me, "in Friends",
+        {"the user's message that every member reacted to", {.silentMember = true}, me, "in \u2068Friends\u2069",
          {"Rank 1 of 4", "Rank 1 of 4", "Rank 4 of 4", "Rank 1 of 4"}, {"Big news"}},
-        {"a perfect score of someone else", {.silentMember = true}, ann, "in Friends",
+        {"a perfect score of someone else", {.silentMember = true}, ann, "in \u2068Friends\u2069",
          {"Rank 3 of 4", "Rank 2 of 4", "Rank 1 of 4", "Rank 2 of 4"}, {}},
         {"a chat named by its members", {.name = std::nullopt, .silentMember = true}, me,
-         "in Ann Lee, carol, dave & 1 more", {"Rank 1 of 4", "Rank 1 of 4", "Rank 4 of 4", "Rank 1 of 4"},
-         {"Big news"}},
-        {"a chat without name or members", {.name = std::nullopt, .memberless = true}, me, "in Group Chat",
+         // The composed title isolates each name, and the line isolates the title.
+         "in \u2068\u2068Ann Lee\u2069, \u2068carol\u2069, \u2068dave\u2069 & 1 more\u2069",
+         {"Rank 1 of 4", "Rank 1 of 4", "Rank 4 of 4", "Rank 1 of 4"}, {"Big news"}},
+        {"a chat without name or members", {.name = std::nullopt, .memberless = true}, me, "in \u2068Group Chat\u2069",
          {"Rank 1 of 4", "Rank 1 of 4", "Rank 1 of 4", "Rank 1 of 4"}, {}},
     };
     for (const Case& c : cases) {

@@ -39,7 +39,7 @@ TEST(GroupChatDetailViewQmlTest, LoadingThenTheParticipantsSection)
     f.model->onAppearAction();
     f.env.scheduler->drain();
     page.scene.settle(100);
-    EXPECT_EQ(page.scene.visibleTexts().mid(0, 4), (QStringList{"‹", "Friends", "Friends", "Opening Friends..."}));
+    EXPECT_EQ(page.scene.visibleTexts().mid(0, 4), (QStringList{"‹", "Friends", "Friends", "Opening \u2068Friends\u2069..."}));
     EXPECT_TRUE(page.shows("Connecting to database"));
 
     f.runToEnd();
@@ -55,7 +55,7 @@ TEST(GroupChatDetailViewQmlTest, LoadingThenTheParticipantsSection)
     EXPECT_EQ(texts.mid(section, expected.size()), expected);
     EXPECT_LT(section, texts.indexOf("Reaction Statistics"));
     EXPECT_LT(texts.indexOf("Reaction Statistics"), texts.indexOf("🎯 Perfect Scores"));
-    EXPECT_FALSE(page.shows("Opening Friends..."));
+    EXPECT_FALSE(page.shows("Opening \u2068Friends\u2069..."));
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
@@ -153,7 +153,7 @@ TEST(GroupChatDetailViewQmlTest, ARowOfMessagesByParticipantOpensItsParticipantI
     const auto* participant = page->property("viewModel").value<QObject*>();
     ASSERT_NE(participant, nullptr);
     EXPECT_EQ(participant->property("navigationTitle").toString().toStdString(), "Ann Lee");
-    EXPECT_TRUE(scene.visibleTexts().contains("in Friends"));
+    EXPECT_TRUE(scene.visibleTexts().contains("in \u2068Friends\u2069"));
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 

@@ -85,16 +85,20 @@ const std::vector<StepCase>& stepCases()
          {"Discovered 1,234 group chats", "Located 1,234 group conversations", "Found 1,234 active group chats",
           "Identified 1,234 group chats", "Spotted 1,234 group conversations"},
          "💬"},
+        // Names sit between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE.
         {"loadingChat", [](LoadingViewModel& m) { m.loadingChat(QStringLiteral("Family 🏡")); }, 8,
-         "Loading Family 🏡...",
-         {"Crunching numbers for Family 🏡", "Analyzing stats for Family 🏡", "Processing messages in Family 🏡",
-          "Diving into Family 🏡", "Exploring Family 🏡", "Computing data for Family 🏡",
-          "Gathering insights from Family 🏡", "Calculating stats for Family 🏡"},
+         "Loading \u2068Family 🏡\u2069...",
+         {"Crunching numbers for \u2068Family 🏡\u2069", "Analyzing stats for \u2068Family 🏡\u2069",
+          "Processing messages in \u2068Family 🏡\u2069", "Diving into \u2068Family 🏡\u2069",
+          "Exploring \u2068Family 🏡\u2069", "Computing data for \u2068Family 🏡\u2069",
+          "Gathering insights from \u2068Family 🏡\u2069", "Calculating stats for \u2068Family 🏡\u2069"},
          "💬"},
         {"loadingComplete", [](LoadingViewModel& m) { m.loadingComplete(20); }, 0, "Loading complete!",
          {"Loaded 20 group chats"}, "✅"},
         {"startLoading", [](LoadingViewModel& m) { m.startLoading(QStringLiteral("Book Club")); }, 0,
-         "Opening Book Club...", {"Connecting to database"}, "🔗"},
+         "Opening \u2068Book Club\u2069...", {"Connecting to database"}, "🔗"},
+        {"startLoading without a name", [](LoadingViewModel& m) { m.startLoading(std::nullopt); }, 0,
+         "Opening this chat...", {"Connecting to database"}, "🔗"},
         {"analyzingHistory", [](LoadingViewModel& m) { m.analyzingHistory(); }, 5, "Analyzing chat history...",
          {"Analyzing chat history", "Processing message timeline", "Crunching chat data", "Computing activity stats",
           "Exploring chat patterns"},
@@ -146,8 +150,8 @@ TEST_F(LoadingModelFixture, FoundParticipantsNamesUpToThreeElseCountsThem)
         const char* text;
     } cases[] = {
         {{}, "Found "},
-        {{"Ann"}, "Found Ann"},
-        {{"Ann", "Bob", "Cy"}, "Found Ann, Bob, Cy"},
+        {{"Ann"}, "Found \u2068Ann\u2069"},
+        {{"Ann", "Bob", "Cy"}, "Found \u2068Ann\u2069, \u2068Bob\u2069, \u2068Cy\u2069"},
         {{"Ann", "Bob", "Cy", "Di"}, "Found 4 participants"},
     };
     for (const auto& c : cases) {

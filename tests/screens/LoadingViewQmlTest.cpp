@@ -33,8 +33,9 @@ TEST(LoadingViewQmlTest, ShowsTitleOperationAndTheRollingLog)
     model.chatsDiscovered(42);
     model.loadingChat(QStringLiteral("<b>Book Club</b>"));
     scene.settle(1000);
-    EXPECT_EQ(scene.visibleTexts(), (QStringList{"Loading Your Group Chats", "Loading <b>Book Club</b>...", "💬",
-                                                 "Discovered 42 group chats", "💬", "Diving into <b>Book Club</b>"}));
+    EXPECT_EQ(scene.visibleTexts(), (QStringList{"Loading Your Group Chats", "Loading \u2068<b>Book Club</b>\u2069...", "💬",
+                                                 "Discovered 42 group chats", "💬",
+                                                 "Diving into \u2068<b>Book Club</b>\u2069"}));
 
     model.reset();
     scene.settle(100);

@@ -133,10 +133,12 @@ TEST_F(ParticipantDetailTest, NamesThePersonAndTheChat)
     const auto screen = screenOf(ana, {ana}, 1, {}, QStringLiteral("Group Chat"));
     EXPECT_EQ(screen.navigationTitle(), "ana");
     EXPECT_EQ(screen.overview().name, "ana");
-    EXPECT_EQ(screen.overview().chatLine, "in Group Chat");
-    EXPECT_EQ(screen.rankingsCaption(), "How ana ranks among all participants");
-    EXPECT_EQ(screen.receivedChartVariant().value("subtitle").toString(), "How others react to ana's messages");
-    EXPECT_EQ(screen.sentChartVariant().value("subtitle").toString(), "How ana reacts to others");
+    // Inserted names sit between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE.
+    EXPECT_EQ(screen.overview().chatLine, "in \u2068Group Chat\u2069");
+    EXPECT_EQ(screen.rankingsCaption(), "How \u2068ana\u2069 ranks among all participants");
+    EXPECT_EQ(screen.receivedChartVariant().value("subtitle").toString(),
+              "How others react to \u2068ana\u2069's messages");
+    EXPECT_EQ(screen.sentChartVariant().value("subtitle").toString(), "How \u2068ana\u2069 reacts to others");
     EXPECT_EQ(screenOf(me(1), {me(1)}).navigationTitle(), "Me");
 }
 

@@ -72,18 +72,18 @@ TEST_F(ParticipantDetailViewQmlTest, ShowsEverySectionInOrder)
     // Top to bottom; texts on one line by their top edge.
     const QStringList expected = {
         "‹", "ana",
-        "ana", "in Book Club", "2", "1,234", "0", "Messages", "Reactions Received", "Reactions Sent",
+        "ana", "in \u2068Book Club\u2069", "2", "1,234", "0", "Messages", "Reactions Received", "Reactions Sent",
         "617.00", "Average Reactions Per Message",
-        "Rankings", "How ana ranks among all participants",
+        "Rankings", "How \u2068ana\u2069 ranks among all participants",
         "Messages Sent", "💬", "🥈", "Rank 2 of 2",
         "Reactions Received", "⭐", "🥇", "Rank 1 of 2",
         "Reactions Sent", "📤", "🥇", "Rank 1 of 2",
         "Avg Reactions Per Message", "📊", "🥇", "Rank 1 of 2",
         "Messages Sent", "Total messages sent in this group chat", "2", "40.0%", "of all messages", "Total Messages",
-        "Reactions Received", "How others react to ana's messages",
+        "Reactions Received", "How others react to \u2068ana\u2069's messages",
         "Loved", "❤️", "1,234",
         "0", "500", "1,000", "1,500",
-        "Reactions Sent", "How ana reacts to others", "No reactions sent",
+        "Reactions Sent", "How \u2068ana\u2069 reacts to others", "No reactions sent",
         "Perfect Score Messages", "1 messages that got reactions from everyone",
         "⭐", "🖼", "Image or media", "2 reactions", "June 3, 2024",
     };
@@ -103,7 +103,7 @@ TEST_F(ParticipantDetailViewQmlTest, SomeoneWithoutMessagesOrPerfectScores)
     screens::ParticipantDetailViewModel bensScreen(ben, QStringLiteral("Group Chat"), 2, {bens}, {quiet, ben});
 
     const QStringList texts = pageTexts(quietsScreen);
-    EXPECT_TRUE(texts.contains("in Group Chat"));
+    EXPECT_TRUE(texts.contains("in \u2068Group Chat\u2069"));
     EXPECT_TRUE(texts.contains("0.0%"));
     EXPECT_TRUE(texts.contains("No reactions received"));
     EXPECT_EQ(texts.last(), "No reactions sent");

@@ -355,6 +355,45 @@ void writeLongNamesHome(const std::filesystem::path& home)
     db.commit();
 }
 
+std::string repeated(std::string_view part, std::size_t times)
+{
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
+// The chat of the hostile names: a name with an unterminated right-to-left override, a
+// letter under a tower of combining marks, a 10,000-character name, and a chat name that
+// holds both a tower and 10,000 characters.
+const std::string kHostileChatName = "a" + repeated("\u0308", 10000) + " " + repeated("Long chat name ", 700);
+
+void writeHostileNamesHome(const std::filesystem::path& home)
+{
+    fixtures::MessagesDbBuilder db(data::messagesDatabasePath(home));
+    db.begin();
+    const std::int64_t chat = db.addGroupChat(kHostileChatName);
+    const std::int64_t people[] = {
+        db.addHandle("Eve\u202Eevil@example.com"),
+        db.addHandle("a" + repeated("\u0308", 10000) + "@example.com"),
+        db.addHandle(std::string(10000, 'x') + "@example.com"),
+    };
+    for (const std::int64_t person : people)
+        db.addMember(chat, person);
+    using enum fixtures::Reaction;
+    for (int n = 0; n < 12; ++n) {
+        const std::int64_t at = fixtures::messagesDate(2025, 3, 1 + n, 12);
+        const std::int64_t sender = people[n % 3];
+        const std::int64_t message =
+            db.addText(chat, sender, n == 0 ? "\u202EHello, " + repeated("\u0308", 5000) : "Message " + std::to_string(n), at);
+        for (const std::int64_t reactor : people) {
+            if (reactor != sender)
+                db.addReaction(chat, reactor, message, n % 2 ? loved : laughed, at + 60'000'000'000);
+        }
+    }
+    db.commit();
+}
+
 void toStep(app::MurmurexApp& app, int step)
 {
     while (app.onboarding()->currentStep() < step)
@@ -535,6 +574,14 @@ int main(int argc, char** argv)
                                                             });
                           }));
         shots.participant("32-participant-no-reactions", contacts.home.path(), "Chess Club ♟️", busiest);
+    }
+    {
+        fixtures::TempDir home;
+        writeHostileNamesHome(home.path());
+        shots.participant("34-participant-hostile-names", home.path(), kHostileChatName,
+                          firstWhere([](const data::GroupChatStatistics&, const data::TapbackStats& stats) {
+                              return stats.displayName().starts_with("Eve");
+                          }));
     }
     {
         fixtures::TempDir home;
