@@ -108,6 +108,12 @@ Rectangle {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.viewModel.grantContactsTapped(grantButton.isDenied)
             }
+
+            FocusStop {
+                anchors.fill: parent
+                radius: parent.radius
+                onActivated: root.viewModel.grantContactsTapped(grantButton.isDenied)
+            }
         }
 
         ToolbarButton {

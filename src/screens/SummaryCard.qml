@@ -190,9 +190,11 @@ Item {
 
                     SummaryParticipantCard {
                         required property var modelData
+                        required property int index
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         card: modelData
+                        focusKey: "activity/" + index
                         onClicked: root.openParticipant(modelData.participantIndex)
                     }
                 }
@@ -210,6 +212,7 @@ Item {
                     RowLayout {
                         id: awardRow
                         required property var modelData
+                        required property int index
                         Layout.fillWidth: true
                         visible: modelData.length > 0
                         spacing: 12
@@ -219,10 +222,12 @@ Item {
 
                             SummaryParticipantCard {
                                 required property var modelData
+                                required property int index
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 award: true
                                 card: modelData
+                                focusKey: "awards/" + awardRow.index + "/" + index
                                 onClicked: root.openParticipant(modelData.participantIndex)
                             }
                         }
