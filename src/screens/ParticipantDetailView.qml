@@ -45,6 +45,7 @@ ColumnLayout {
 
         Flickable {
             id: page
+            objectName: "page"
             anchors.fill: parent
             clip: true
             boundsBehavior: Flickable.StopAtBounds
