@@ -79,6 +79,7 @@ Rectangle {
 
         Rectangle {
             id: grantButton
+            objectName: "grantButton"
             // Captured when the banner is drawn, as the button's action takes it.
             readonly property bool isDenied: root.viewModel.contactsDenied
             Layout.preferredWidth: grantLabel.implicitWidth + 24
@@ -117,6 +118,7 @@ Rectangle {
         }
 
         ToolbarButton {
+            objectName: "dismissButton"
             implicitWidth: 24
             implicitHeight: 24
             glyph: root.viewModel.labels.dismissGlyph
