@@ -29,8 +29,14 @@ void PageKeyboard::setFlickable(QQuickItem* flickable)
     if (flickable_)
         disconnect(flickable_, nullptr, this, nullptr);
     flickable_ = flickable;
-    if (flickable_)
+    if (flickable_) {
         connect(flickable_, &QQuickItem::windowChanged, this, &PageKeyboard::followWindow);
+        // A page made shorter keeps its focused item in view.
+        connect(flickable_, &QQuickItem::heightChanged, this, [this] {
+            if (active_ && flickable_->window())
+                reveal(flickable_->window()->activeFocusItem());
+        });
+    }
     followWindow();
     emit flickableChanged();
 }

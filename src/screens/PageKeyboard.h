@@ -11,7 +11,8 @@ namespace screens {
 // The keyboard of a page pushed on a navigation stack: Escape and Alt+Left ask to go
 // back, the page keys scroll its flickable (Up/Down by a line, Page Up/Page Down and
 // Shift+Space/Space by a screen less a line, Home/End to either end), and the item with
-// the active focus is scrolled into view whenever the focus moves within the page.
+// the active focus is scrolled into view whenever the focus moves within the page or the
+// page gets shorter.
 // The page hands it the keys that none of its controls took; only the page on top of
 // the stack is `active`.
 class PageKeyboard : public QObject {
