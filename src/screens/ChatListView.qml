@@ -20,6 +20,8 @@ ListView {
     // The keyboard, as a desktop list takes it: the arrows, Home and End choose a row
     // (the first press of an arrow chooses the first row), Return opens it.
     focus: true
+    // One stop of the Tab chain, however many rows.
+    activeFocusOnTab: true
     keyNavigationEnabled: false
     currentIndex: -1
     Keys.onUpPressed: root.choose(Math.max(root.currentIndex - 1, 0))

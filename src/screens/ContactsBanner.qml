@@ -79,6 +79,7 @@ Rectangle {
 
         Rectangle {
             id: grantButton
+            objectName: "grantButton"
             // Captured when the banner is drawn, as the button's action takes it.
             readonly property bool isDenied: root.viewModel.contactsDenied
             Layout.preferredWidth: grantLabel.implicitWidth + 24
@@ -108,9 +109,16 @@ Rectangle {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.viewModel.grantContactsTapped(grantButton.isDenied)
             }
+
+            FocusStop {
+                anchors.fill: parent
+                radius: parent.radius
+                onActivated: root.viewModel.grantContactsTapped(grantButton.isDenied)
+            }
         }
 
         ToolbarButton {
+            objectName: "dismissButton"
             implicitWidth: 24
             implicitHeight: 24
             glyph: root.viewModel.labels.dismissGlyph

@@ -61,4 +61,10 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
     }
+
+    FocusStop {
+        anchors.fill: parent
+        radius: root.radius
+        onActivated: root.clicked()
+    }
 }

@@ -24,8 +24,70 @@ ColumnLayout {
         const stack = root.StackView.view
         if (!detail || !stack)
             return
+        rememberFocus()
         const page = stack.push(participantPage, { viewModel: detail, backGlyph: root.backGlyph })
         page.back.connect(() => stack.pop())
+    }
+
+    // The keyboard: Escape and Alt+Left go back, the page keys scroll, and the focus
+    // stays in view. Only the page on top of the stack answers.
+    focus: true
+    PageKeyboard {
+        id: keyboard
+        flickable: scroller
+        active: !root.StackView.view || root.StackView.status === StackView.Active
+        onBack: root.back()
+    }
+    Keys.onPressed: event => {
+        event.accepted = keyboard.press(event.key, event.modifiers)
+    }
+
+    // Coming back from a participant, the focus goes to the link that was opened (its
+    // section and row, by its focus key): on the back button while the page reloads,
+    // then on the same link once the content shows again.
+    property string returnKey
+    property bool returnByKeyboard: false
+
+    function rememberFocus() {
+        const focused = root.Window.activeFocusItem
+        const key = focused && within(focused, stateContent) ? focused.focusKey : undefined
+        root.returnKey = key ? key : ""
+        root.returnByKeyboard = root.returnKey.length > 0 && focused.keyboardFocus
+    }
+
+    function placeFocus() {
+        if (root.returnKey.length > 0) {
+            const link = findStop(stateContent.item, root.returnKey)
+            if (link) {
+                link.forceActiveFocus(root.returnByKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
+                root.returnKey = ""
+            } else {
+                bar.focusBack(root.returnByKeyboard)
+            }
+        } else if (!within(root.Window.activeFocusItem, root)) {
+            root.forceActiveFocus()
+        }
+    }
+
+    function within(item, ancestor) {
+        for (let step = item; step; step = step.parent) {
+            if (step === ancestor)
+                return true
+        }
+        return false
+    }
+
+    function findStop(item, key) {
+        if (!item)
+            return null
+        if (item.activeFocusOnTab && item.focusKey === key && item.visible && item.enabled)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findStop(item.children[i], key)
+            if (found)
+                return found
+        }
+        return null
     }
 
     spacing: 0
@@ -39,8 +101,14 @@ ColumnLayout {
         shown = true
         root.viewModel.onAppearAction()
     }
-    StackView.onActivating: appear()
-    StackView.onActivated: appear()
+    StackView.onActivating: {
+        appear()
+        placeFocus()
+    }
+    StackView.onActivated: {
+        appear()
+        placeFocus()
+    }
     StackView.onDeactivating: shown = false
     StackView.onDeactivated: shown = false
     StackView.onRemoved: root.closed()
@@ -70,6 +138,10 @@ ColumnLayout {
             Loader {
                 id: stateContent
                 width: scroller.width
+                onLoaded: {
+                    if (root.shown)
+                        root.placeFocus()
+                }
                 sourceComponent: {
                     switch (root.viewModel.mainContent) {
                     case "loading":

@@ -57,6 +57,7 @@ Item {
                 delegate: Rectangle {
                     id: row
                     required property var modelData
+                    required property int index
 
                     Layout.fillWidth: true
                     implicitHeight: cells.implicitHeight + 16
@@ -103,14 +104,15 @@ Item {
                         }
                     }
 
-                    MouseArea {
+                    LinkArea {
                         id: link
                         objectName: "participantLink"
                         anchors.fill: parent
                         enabled: row.modelData.isLink
                         visible: enabled
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: root.participantChosen(row.modelData.handleId)
+                        radius: row.radius
+                        focusKey: "participants/" + row.index
+                        onActivated: root.participantChosen(row.modelData.handleId)
                     }
                 }
             }

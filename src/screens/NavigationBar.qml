@@ -13,6 +13,11 @@ Rectangle {
     signal backClicked
     signal trailingClicked
 
+    // Gives the back button the focus, with its ring when keyboard is true.
+    function focusBack(keyboard) {
+        back.takeFocus(keyboard)
+    }
+
     implicitHeight: 52
     color: Theme.color("windowBackground")
 
@@ -23,6 +28,8 @@ Rectangle {
         spacing: 8
 
         ToolbarButton {
+            id: back
+            objectName: "backButton"
             visible: root.backGlyph.length > 0
             glyph: root.backGlyph
             onClicked: root.backClicked()
@@ -40,6 +47,7 @@ Rectangle {
         }
 
         ToolbarButton {
+            objectName: "trailingButton"
             visible: root.trailingGlyph.length > 0
             glyph: root.trailingGlyph
             enabled: root.trailingEnabled

@@ -16,6 +16,20 @@ ColumnLayout {
 
     spacing: 0
 
+    // The keyboard: Escape and Alt+Left go back, the page keys scroll, and the focus
+    // stays in view. Only the page on top of the stack answers.
+    focus: true
+    StackView.onActivating: root.forceActiveFocus()
+    PageKeyboard {
+        id: keyboard
+        flickable: page
+        active: !root.StackView.view || root.StackView.status === StackView.Active
+        onBack: root.back()
+    }
+    Keys.onPressed: event => {
+        event.accepted = keyboard.press(event.key, event.modifiers)
+    }
+
     NavigationBar {
         id: bar
         Layout.fillWidth: true
@@ -31,6 +45,7 @@ ColumnLayout {
 
         Flickable {
             id: page
+            objectName: "page"
             anchors.fill: parent
             clip: true
             boundsBehavior: Flickable.StopAtBounds

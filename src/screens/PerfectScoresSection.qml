@@ -82,7 +82,9 @@ ColumnLayout {
 
             RankedRow {
                 required property var modelData
+                required property int index
                 Layout.fillWidth: true
+                focusKey: "perfectScores/" + index
                 name: modelData.name
                 ratio: modelData.ratio
                 value: modelData.count
@@ -117,6 +119,7 @@ ColumnLayout {
             Rectangle {
                 id: card
                 required property var modelData
+                required property int index
                 readonly property bool senderLinked: modelData.senderIndex >= 0
                 Layout.fillWidth: true
                 implicitHeight: message.implicitHeight + 2 * 16
@@ -148,15 +151,16 @@ ColumnLayout {
                             }
                             color: card.senderLinked ? Theme.color("blue") : Theme.color("primary")
 
-                            MouseArea {
+                            LinkArea {
                                 objectName: "participantLink"
                                 // The name itself, grown to a comfortable target.
                                 width: Math.max(24, Math.min(parent.width, parent.contentWidth))
                                 height: Math.max(24, parent.height)
                                 y: (parent.height - height) / 2
                                 enabled: card.senderLinked
-                                cursorShape: card.senderLinked ? Qt.PointingHandCursor : Qt.ArrowCursor
-                                onClicked: root.openParticipant(card.modelData.senderIndex)
+                                radius: 4
+                                focusKey: "senders/" + card.index
+                                onActivated: root.openParticipant(card.modelData.senderIndex)
                             }
                         }
 

@@ -13,6 +13,8 @@ Item {
     property string caption
     property color color: Theme.color("blue")
     property bool linked: true
+    // Names the row's link within its page (see FocusStop).
+    property string focusKey
     signal clicked
 
     implicitHeight: row.implicitHeight + 2 * 8
@@ -79,11 +81,12 @@ Item {
         }
     }
 
-    MouseArea {
+    LinkArea {
         objectName: "participantLink"
         anchors.fill: parent
         enabled: root.linked
-        cursorShape: root.linked ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: root.clicked()
+        radius: 8
+        focusKey: root.focusKey
+        onActivated: root.clicked()
     }
 }

@@ -27,6 +27,7 @@ ColumnLayout {
         TintedBlock {
             id: block
             required property var modelData
+            required property int index
             Layout.fillWidth: true
             title: modelData.title
             tint: modelData.background
@@ -36,7 +37,9 @@ ColumnLayout {
 
                 RankedRow {
                     required property var modelData
+                    required property int index
                     Layout.fillWidth: true
+                    focusKey: "reactions/" + block.index + "/" + index
                     name: modelData.name
                     ratio: modelData.ratio
                     value: modelData.value

@@ -192,9 +192,11 @@ Item {
 
                     SummaryParticipantCard {
                         required property var modelData
+                        required property int index
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         card: modelData
+                        focusKey: "activity/" + index
                         onClicked: root.openParticipant(modelData.participantIndex)
                     }
                 }
@@ -212,6 +214,7 @@ Item {
                     RowLayout {
                         id: awardRow
                         required property var modelData
+                        required property int index
                         Layout.fillWidth: true
                         visible: modelData.length > 0
                         spacing: 12
@@ -221,10 +224,12 @@ Item {
 
                             SummaryParticipantCard {
                                 required property var modelData
+                                required property int index
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 award: true
                                 card: modelData
+                                focusKey: "awards/" + awardRow.index + "/" + index
                                 onClicked: root.openParticipant(modelData.participantIndex)
                             }
                         }

@@ -9,6 +9,8 @@ Item {
     required property var card
     // Award cards use the smaller type and padding.
     property bool award: false
+    // Names the card's link within its page (see FocusStop).
+    property string focusKey
     signal clicked
 
     readonly property int verticalPadding: award ? 12 : 14
@@ -78,10 +80,11 @@ Item {
         }
     }
 
-    MouseArea {
+    LinkArea {
         objectName: "participantLink"
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.clicked()
+        radius: root.award ? 10 : 12
+        focusKey: root.focusKey
+        onActivated: root.clicked()
     }
 }

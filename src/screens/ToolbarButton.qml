@@ -34,4 +34,16 @@ Rectangle {
         enabled: root.enabled
         onClicked: root.clicked()
     }
+
+    // Gives the button the focus, with its ring when keyboard is true.
+    function takeFocus(keyboard) {
+        stop.forceActiveFocus(keyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
+    }
+
+    FocusStop {
+        id: stop
+        anchors.fill: parent
+        radius: root.radius
+        onActivated: root.clicked()
+    }
 }

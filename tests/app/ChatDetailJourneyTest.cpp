@@ -5,6 +5,7 @@
 #include "fixtures/DemoHome.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,135 @@ TEST(ChatDetailJourneyTest, FromTheListToAParticipantAndBack)
     EXPECT_EQ(eventsNamed(env, "chat_detail_loaded"), 2) << "and loads everything again";
     EXPECT_EQ(linesStartingWith(env, "\n🚀 [Detail] Loading stats for chat: " + firstChat), 2);
     EXPECT_TRUE(scene.visibleTexts().contains("Messages by Participant"));
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+// The texts under an item, in tree order.
+QStringList textsUnder(QQuickItem* item)
+{
+    QStringList texts;
+    if (item->inherits("QQuickText"))
+        texts << item->property("text").toString();
+    for (QQuickItem* child : item->childItems())
+        texts << textsUnder(child);
+    return texts;
+}
+
+QQuickItem* ancestorNamed(QQuickItem* item, const QString& name)
+{
+    for (; item; item = item->parentItem()) {
+        if (item->objectName() == name)
+            return item;
+    }
+    return nullptr;
+}
+
+// The visible item of a type under item, searched depth first.
+QQuickItem* visibleOfType(QQuickItem* item, const char* className)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->inherits(className))
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = visibleOfType(child, className))
+            return found;
+    }
+    return nullptr;
+}
+
+QString focusKey(const QmlScene& scene)
+{
+    QQuickItem* focused = scene.focusItem();
+    return focused ? focused->property("focusKey").toString() : QString();
+}
+
+bool ringShows(const QmlScene& scene)
+{
+    QQuickItem* focused = scene.focusItem();
+    return focused && focused->property("keyboardFocus").toBool();
+}
+
+// Whether the item lies wholly inside the window.
+bool inWindow(QQuickItem* item)
+{
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return box.top() >= 0 && box.bottom() <= item->window()->height();
+}
+
+// A user with no mouse opens a chat, scrolls it, opens a participant from the keyboard,
+// and finds the focus where it was on the way back.
+TEST(ChatDetailJourneyTest, ByKeyboardAlone)
+{
+    ScreenTestEnvironment env(ContactsSetup::none);
+    fixtures::writeDemoHome(env.home.path());
+    env.defaults->set(screens::kHasCompletedOnboardingKey, true);
+    const std::string firstChat = [&] {
+        data::iMessageDatabase database(std::nullopt, env.environment().database);
+        return *database.getGroupChatsWithCounts(1, 0).front().displayName();
+    }();
+
+    app::MurmurexApp app(env.environment());
+    QmlScene scene;
+    takeQtWarnings();
+    ASSERT_TRUE(scene.load(QStringLiteral("RootView"), {{QStringLiteral("app"), QVariant::fromValue(&app)}},
+                           QSize(1200, 900)));
+    app.checkPermissions();
+    ASSERT_TRUE(runUntil(env, scene, [&] { return eventsNamed(env, "chats_loaded") == 1; }));
+
+    scene.press(Qt::Key_Down);
+    scene.press(Qt::Key_Return);
+    ASSERT_TRUE(runUntil(env, scene, [&] { return linesStartingWith(env, "✅ [Detail] UI updated in") == 1; }));
+    scene.settle(500);
+    ASSERT_TRUE(scene.visibleTexts().contains("Messages by Participant")) << "Return opened the chosen chat";
+
+    QQuickItem* page = visibleOfType(scene.root(), "QQuickFlickable");
+    ASSERT_NE(page, nullptr);
+    ASSERT_FALSE(page->inherits("QQuickListView"));
+    EXPECT_EQ(page->property("contentY").toDouble(), 0.0);
+    scene.press(Qt::Key_PageDown);
+    scene.settle(100);
+    EXPECT_GT(page->property("contentY").toDouble(), 400.0) << "Page Down scrolls by about a screen";
+
+    // Tab walks to the second row of "Messages by Participant".
+    for (int i = 0; i < 60 && focusKey(scene) != QStringLiteral("participants/1"); ++i) {
+        scene.press(Qt::Key_Tab);
+        scene.settle(16);
+    }
+    ASSERT_EQ(focusKey(scene), QStringLiteral("participants/1"));
+    EXPECT_TRUE(ringShows(scene));
+    EXPECT_TRUE(inWindow(scene.focusItem()));
+    const QString name = textsUnder(scene.focusItem()->parentItem()->parentItem()).value(0);
+    ASSERT_FALSE(name.isEmpty());
+
+    scene.press(Qt::Key_Return);
+    scene.settle(1000);
+    EXPECT_FALSE(scene.visibleTexts().contains("Messages by Participant")) << "the participant screen covers it";
+    EXPECT_TRUE(scene.visibleTexts().contains(name));
+
+    scene.press(Qt::Key_Escape);
+    scene.settle(1000);
+    EXPECT_EQ(linesStartingWith(env, "\n🚀 [Detail] Loading stats for chat: " + firstChat), 2) << "the chat reloads";
+    EXPECT_NE(ancestorNamed(scene.focusItem(), QStringLiteral("backButton")), nullptr)
+        << "while it loads, the focus rests on the back button";
+    EXPECT_TRUE(ringShows(scene));
+
+    ASSERT_TRUE(runUntil(env, scene, [&] { return linesStartingWith(env, "✅ [Detail] UI updated in") == 2; }));
+    scene.settle(500);
+    EXPECT_EQ(focusKey(scene), QStringLiteral("participants/1")) << "back on the link that was opened";
+    EXPECT_TRUE(ringShows(scene));
+    EXPECT_TRUE(inWindow(scene.focusItem()));
+    EXPECT_EQ(textsUnder(scene.focusItem()->parentItem()->parentItem()).value(0), name);
+
+    scene.press(Qt::Key_Left, Qt::AltModifier);
+    scene.settle(1000);
+    QQuickItem* list = visibleOfType(scene.root(), "QQuickListView");
+    ASSERT_NE(list, nullptr) << "Alt+Left went back to the list";
+    EXPECT_TRUE(list->hasActiveFocus());
+    ASSERT_NE(list->property("currentItem").value<QQuickItem*>(), nullptr);
+    EXPECT_EQ(list->property("currentItem").value<QQuickItem*>()->property("title").toString(),
+              QString::fromStdString(firstChat));
+    EXPECT_TRUE(list->property("currentItem").value<QQuickItem*>()->property("focused").toBool());
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 

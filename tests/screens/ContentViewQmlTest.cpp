@@ -373,4 +373,89 @@ TEST(ContentViewQmlTest, TheKeyboardWalksTheListAndOpensTheChosenChat)
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
+// What has the keyboard focus: the list, or the named control (or the label of the
+// button) whose Tab stop has it, with "*" when its ring shows.
+QString focusedControl(const QmlScene& scene)
+{
+    QQuickItem* focused = scene.focusItem();
+    if (!focused)
+        return QString();
+    if (focused->inherits("QQuickListView"))
+        return QStringLiteral("list");
+    const QString ring = focused->property("keyboardFocus").toBool() ? QStringLiteral("*") : QString();
+    QQuickItem* control = focused->parentItem();
+    if (!control)
+        return QString();
+    if (!control->objectName().isEmpty())
+        return control->objectName() + ring;
+    std::function<QStringList(QQuickItem*)> texts = [&](QQuickItem* item) {
+        QStringList found;
+        if (item->inherits("QQuickText") && item->isVisible())
+            found << item->property("text").toString();
+        for (QQuickItem* child : item->childItems())
+            found << texts(child);
+        return found;
+    };
+    return texts(control).join(' ') + ring;
+}
+
+// Tab and Shift+Tab go round the list screen's controls in reading order, the list being
+// one stop; Return and Space activate the control that has the focus.
+TEST(ContentViewQmlTest, TabGoesRoundTheControlsAndTheKeysActivateThem)
+{
+    {
+        SCOPED_TRACE("the list with the banner");
+        ChatListFixture f(ContactsSetup::none);
+        f.answer = ContactsAnswer::fails;
+        f.writeChats({{.name = "Book Club", .messageCount = 12}});
+        f.scriptDraws(1);
+        Screen screen(f);
+        ASSERT_TRUE(screen.loaded);
+        screen.finishLoad();
+        EXPECT_EQ(focusedControl(screen.scene), "list");
+        QStringList walk;
+        for (int i = 0; i < 4; ++i) {
+            screen.scene.press(Qt::Key_Tab);
+            walk << focusedControl(screen.scene);
+        }
+        EXPECT_EQ(walk, (QStringList{"trailingButton*", "grantButton*", "dismissButton*", "list"}));
+        screen.scene.press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focusedControl(screen.scene), "dismissButton*");
+
+        screen.scene.press(Qt::Key_Tab);
+        screen.scene.press(Qt::Key_Tab);
+        ASSERT_EQ(focusedControl(screen.scene), "trailingButton*");
+        screen.scene.press(Qt::Key_Return);
+        EXPECT_TRUE(f.model->isLoading()) << "Return on the refresh button reloads";
+        f.scriptDraws(1);
+        screen.finishLoad();
+
+        screen.scene.press(Qt::Key_Backtab, Qt::ShiftModifier);
+        screen.scene.press(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(focusedControl(screen.scene), "dismissButton*");
+        screen.scene.press(Qt::Key_Space);
+        screen.scene.settle(1000);
+        EXPECT_EQ(f.eventNames().back(), "contacts_banner_dismissed") << "Space on the dismiss button";
+        EXPECT_FALSE(screen.shows("Seeing phone numbers instead of names?"));
+    }
+    {
+        SCOPED_TRACE("the permission error");
+        ChatListFixture f(ContactsSetup::store, std::make_shared<testing_support::FailingOpener>(SQLITE_CANTOPEN));
+        f.writeChats({});
+        f.scriptDraws(0);
+        Screen screen(f);
+        ASSERT_TRUE(screen.loaded);
+        screen.finishLoad();
+        QStringList walk;
+        for (int i = 0; i < 3; ++i) {
+            screen.scene.press(Qt::Key_Tab);
+            walk << focusedControl(screen.scene);
+        }
+        EXPECT_EQ(walk, (QStringList{"trailingButton*", "⚙ Open System Settings*", "↻ Try Again*"}));
+        screen.scene.press(Qt::Key_Return);
+        EXPECT_TRUE(f.model->isLoading()) << "Return on Try Again loads again";
+    }
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
 } // namespace

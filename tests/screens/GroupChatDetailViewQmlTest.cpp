@@ -2,6 +2,8 @@
 #include "QmlScene.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -154,6 +156,106 @@ TEST(GroupChatDetailViewQmlTest, ARowOfMessagesByParticipantOpensItsParticipantI
     ASSERT_NE(participant, nullptr);
     EXPECT_EQ(participant->property("navigationTitle").toString().toStdString(), "Ann Lee");
     EXPECT_TRUE(scene.visibleTexts().contains("in \u2068Friends\u2069"));
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+// One stop of the Tab chain as the keyboard reached it.
+struct Stop {
+    QString key;       // the link's focus key; "back" for the back button
+    double top = 0;    // in the page's content
+    bool inView = false;
+    bool ring = false;
+};
+
+Stop stopOf(QmlScene& scene, QQuickItem* flickable)
+{
+    QQuickItem* focused = scene.focusItem();
+    Stop stop;
+    if (!focused)
+        return stop;
+    for (QQuickItem* step = focused; step; step = step->parentItem()) {
+        if (step->objectName() == QStringLiteral("backButton"))
+            stop.key = QStringLiteral("back");
+    }
+    if (stop.key.isEmpty())
+        stop.key = focused->property("focusKey").toString();
+    auto* content = flickable->property("contentItem").value<QQuickItem*>();
+    const QRectF box = focused->mapRectToItem(content, QRectF(0, 0, focused->width(), focused->height()));
+    stop.top = box.top();
+    const QRectF shown = focused->mapRectToItem(flickable, QRectF(0, 0, focused->width(), focused->height()));
+    stop.inView = stop.key == QStringLiteral("back") || (shown.top() >= 0 && shown.bottom() <= flickable->height());
+    stop.ring = focused->property("keyboardFocus").toBool();
+    return stop;
+}
+
+QQuickItem* pageFlickable(QQuickItem* item)
+{
+    if (item->inherits("QQuickFlickable"))
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = pageFlickable(child))
+            return found;
+    }
+    return nullptr;
+}
+
+// In a window far shorter than the page, Tab walks from the back button through every
+// link in reading order, each with its ring and scrolled into view; Shift+Tab from the
+// back button goes to the last link at the foot of the page.
+TEST(GroupChatDetailViewQmlTest, TabWalksEveryLinkInReadingOrderAndKeepsItInView)
+{
+    GroupChatDetailFixture f;
+    Page page(f);
+    ASSERT_TRUE(page.loaded);
+    page.scene.root()->window()->resize(900, 500);
+    f.model->onAppearAction();
+    f.runToEnd();
+    page.scene.settle(500);
+    QQuickItem* flickable = pageFlickable(page.scene.root());
+    ASSERT_NE(flickable, nullptr);
+    const double bottom = flickable->property("contentHeight").toDouble() - flickable->height();
+    ASSERT_GT(bottom, 1000) << "the page is much taller than the window";
+
+    std::vector<Stop> stops;
+    for (int i = 0; i < 100; ++i) {
+        page.scene.press(Qt::Key_Tab);
+        page.scene.settle(16);
+        const Stop stop = stopOf(page.scene, flickable);
+        if (!stops.empty() && stop.key == stops.front().key)
+            break;
+        stops.push_back(stop);
+    }
+    ASSERT_FALSE(stops.empty());
+    EXPECT_EQ(stops.front().key, QStringLiteral("back"));
+    QStringList keys;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        keys << stops[i].key;
+        EXPECT_TRUE(stops[i].inView) << stops[i].key.toStdString() << " is scrolled into view";
+        EXPECT_TRUE(stops[i].ring) << stops[i].key.toStdString() << " shows its ring";
+        if (i > 1) {
+            EXPECT_GE(stops[i].top, stops[i - 1].top)
+                << stops[i].key.toStdString() << " comes after " << stops[i - 1].key.toStdString();
+        }
+    }
+    for (const char* section : {"participants/", "reactions/0/", "reactions/1/", "reactions/2/", "reactions/3/",
+                                "perfectScores/", "senders/"}) {
+        EXPECT_FALSE(keys.filter(QRegularExpression(QStringLiteral("^") + section)).isEmpty())
+            << section << " in " << keys.join(' ').toStdString();
+    }
+    EXPECT_EQ(keys.filter(QRegularExpression(QStringLiteral("^participants/"))).size(), 4) << "every member a stop";
+
+    // Back to the top, then Shift+Tab from the back button: the last link, far down.
+    page.scene.press(Qt::Key_Home);
+    page.scene.settle(16);
+    EXPECT_EQ(stopOf(page.scene, flickable).key, QStringLiteral("back"));
+    EXPECT_EQ(flickable->property("contentY").toDouble(), 0.0);
+    page.scene.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    page.scene.settle(16);
+    const Stop last = stopOf(page.scene, flickable);
+    EXPECT_EQ(last.key, stops.back().key);
+    EXPECT_GT(last.top, 1000);
+    EXPECT_TRUE(last.inView);
+    EXPECT_GT(flickable->property("contentY").toDouble(), bottom - 400);
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 

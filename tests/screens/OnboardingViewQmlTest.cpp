@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using testing_support::ContactsSetup;
 using testing_support::QmlScene;
 using testing_support::ScreenTestEnvironment;
@@ -129,6 +131,55 @@ TEST(OnboardingViewQmlTest, TheNotDetectedHintAppearsWithoutMovingTheButtons)
     EXPECT_EQ(sceneY("I've already granted access"), checkButton);
     EXPECT_EQ(sceneY("Open System Settings"), settingsButton);
     EXPECT_EQ(sceneY("Back"), back);
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+// The visible texts of the button whose Tab stop has the keyboard focus, with "*" when
+// its ring shows.
+QString focusedButton(const QmlScene& scene)
+{
+    QQuickItem* focused = scene.focusItem();
+    if (!focused || !focused->parentItem())
+        return QString();
+    std::function<QStringList(QQuickItem*)> texts = [&](QQuickItem* item) {
+        QStringList found;
+        if (item->inherits("QQuickText") && item->isVisible())
+            found << item->property("text").toString();
+        for (QQuickItem* child : item->childItems())
+            found << texts(child);
+        return found;
+    };
+    return texts(focused->parentItem()).join(' ') + (focused->property("keyboardFocus").toBool() ? "*" : "");
+}
+
+// The onboarding flow by keyboard: Tab reaches the current page's buttons and the flow's
+// own, skipping a disabled one, and Return and Space press them.
+TEST(OnboardingViewQmlTest, TheKeyboardWalksTheFlow)
+{
+    OnboardingScene s;
+    ASSERT_TRUE(s.loaded);
+    s.show();
+    s.scene.press(Qt::Key_Tab);
+    EXPECT_EQ(focusedButton(s.scene), "Continue*");
+    s.scene.press(Qt::Key_Return);
+    s.show();
+    EXPECT_EQ(s.model->currentStep(), 1);
+    s.scene.press(Qt::Key_Space);
+    s.show();
+    ASSERT_EQ(s.model->currentStep(), 2);
+
+    QStringList walk;
+    for (int i = 0; i < 4; ++i) {
+        s.scene.press(Qt::Key_Tab);
+        walk << focusedButton(s.scene);
+    }
+    EXPECT_EQ(walk, (QStringList{"↗ Open System Settings*", "↻ I've already granted access*", "Back*",
+                                 "↗ Open System Settings*"}))
+        << "\"Waiting for Permission...\" is disabled";
+    s.scene.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    s.scene.press(Qt::Key_Return);
+    s.show();
+    EXPECT_EQ(s.model->currentStep(), 1) << "Back";
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 

@@ -4,6 +4,7 @@
 #include "screens/ReactionChart.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,69 @@ TEST_F(ParticipantDetailViewQmlTest, AChartFillsItsFrameWithItsAxisLabels)
         };
         checkInside(root);
     }
+}
+
+// With no control taking them, the page keys scroll by a line, by a screen less a line,
+// or to either end, never past an end; Escape and Alt+Left ask to go back, and so do
+// Return and Space on the back button, where the arrows still scroll.
+TEST_F(ParticipantDetailViewQmlTest, ThePageKeysScrollAndGoBack)
+{
+    auto ana = member(1, "ana@example.com", 2, 1234);
+    ana.receivedBreakdown.loved = 1234;
+    const auto ben = member(2, "ben@example.com", 3, 0);
+    data::PerfectScoreMessage perfect;
+    perfect.senderHandle.id = 1;
+    perfect.reactionCount = 2;
+    screens::ParticipantDetailViewModel model(ana, QStringLiteral("Book Club"), 2, {perfect}, {ana, ben});
+    QmlScene scene;
+    ASSERT_TRUE(scene.load(QStringLiteral("ParticipantDetailView"),
+                           {{QStringLiteral("viewModel"), QVariant::fromValue(&model)},
+                            {QStringLiteral("backGlyph"), QStringLiteral("‹")}},
+                           QSize(900, 500)));
+    scene.settle();
+    QSignalSpy back(scene.root(), SIGNAL(back()));
+    QQuickItem* page = itemNamed(scene.root(), QStringLiteral("page"));
+    ASSERT_NE(page, nullptr);
+    const double screen = page->height() - 40;
+    const double end = page->property("contentHeight").toDouble() - page->height();
+    ASSERT_GT(end, 40 + 2 * screen) << "the page is taller than two screens";
+
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        double contentY;
+        int backs;
+    } steps[] = {
+        {Qt::Key_Down, Qt::NoModifier, 40, 0},
+        {Qt::Key_Down, Qt::NoModifier, 80, 0},
+        {Qt::Key_Up, Qt::NoModifier, 40, 0},
+        {Qt::Key_PageDown, Qt::NoModifier, 40 + screen, 0},
+        {Qt::Key_Space, Qt::ShiftModifier, 40, 0},
+        {Qt::Key_Space, Qt::NoModifier, 40 + screen, 0},
+        {Qt::Key_PageUp, Qt::NoModifier, 40, 0},
+        {Qt::Key_Down, Qt::AltModifier, 40, 0},
+        {Qt::Key_End, Qt::NoModifier, end, 0},
+        {Qt::Key_PageDown, Qt::NoModifier, end, 0},
+        {Qt::Key_Home, Qt::NoModifier, 0, 0},
+        {Qt::Key_Up, Qt::NoModifier, 0, 0},
+        {Qt::Key_Escape, Qt::NoModifier, 0, 1},
+        {Qt::Key_Left, Qt::AltModifier, 0, 2},
+        {Qt::Key_Left, Qt::NoModifier, 0, 2},
+        // The back button is the page's first stop.
+        {Qt::Key_Tab, Qt::NoModifier, 0, 2},
+        {Qt::Key_Down, Qt::NoModifier, 40, 2},
+        {Qt::Key_Return, Qt::NoModifier, 40, 3},
+        {Qt::Key_Space, Qt::NoModifier, 40, 4},
+    };
+    int n = 0;
+    for (const auto& step : steps) {
+        scene.press(step.key, step.modifiers);
+        scene.settle(16);
+        EXPECT_DOUBLE_EQ(page->property("contentY").toDouble(), step.contentY) << "step " << n;
+        EXPECT_EQ(back.count(), step.backs) << "step " << n;
+        ++n;
+    }
+    EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
 } // namespace

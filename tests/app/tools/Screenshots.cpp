@@ -166,9 +166,10 @@ public:
 
     // The screen of a chat, its load run for the given span of virtual time (all of it
     // when absent); arrange() may spoil the home folder first. wholePage: in a window as
-    // tall as the page, so nothing is scrolled away.
+    // tall as the page, so nothing is scrolled away. drive() may then move it on.
     void chatDetail(const QString& name, std::optional<std::chrono::milliseconds> runFor, bool wholePage,
-                    const std::function<void(ScreenTestEnvironment&)>& arrange = {}, const ChatChoice& choice = {})
+                    const std::function<void(ScreenTestEnvironment&)>& arrange = {}, const ChatChoice& choice = {},
+                    const std::function<void(QmlScene&)>& drive = {})
     {
         ScreenTestEnvironment env(ContactsSetup::none);
         choice.writeHome(env.home.path());
@@ -204,6 +205,10 @@ public:
         scene.settle(1000);
         if (wholePage)
             showWholePage(scene);
+        if (drive) {
+            drive(scene);
+            scene.settle(100);
+        }
         save(scene, name);
     }
 
@@ -539,6 +544,17 @@ int main(int argc, char** argv)
                                 !database.getComprehensiveStatistics(chat.id()).perfectScoreStats;
                      }});
     shots.chatDetail("27-chat-detail-long-names", std::nullopt, true, {}, {.writeHome = writeLongNamesHome});
+    // Focus rings: the page's first Tab stop, then a participant link further down.
+    shots.chatDetail("28-chat-detail-keyboard-back", std::nullopt, false, {}, {},
+                     [](QmlScene& scene) { scene.press(Qt::Key_Tab); });
+    shots.chatDetail("29-chat-detail-keyboard-link", std::nullopt, false, {}, {}, [](QmlScene& scene) {
+        for (int i = 0; i < 60; ++i) {
+            scene.press(Qt::Key_Tab);
+            QQuickItem* focused = scene.focusItem();
+            if (focused && focused->property("focusKey").toString() == QStringLiteral("participants/1"))
+                break;
+        }
+    });
 
     fixtures::TempDir demoHome;
     fixtures::writeDemoHome(demoHome.path());

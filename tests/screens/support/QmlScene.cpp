@@ -4,6 +4,7 @@
 #include <QVariantAnimation>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMutex>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -184,6 +185,22 @@ void QmlScene::click(QQuickItem* item)
     const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(view_.get(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QmlScene::press(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!view_)
+        return;
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(view_.get(), &down);
+    QCoreApplication::sendEvent(view_.get(), &up);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+QQuickItem* QmlScene::focusItem() const
+{
+    return view_ ? view_->activeFocusItem() : nullptr;
 }
 
 QStringList QmlScene::visibleTexts() const

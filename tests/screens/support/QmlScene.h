@@ -46,6 +46,10 @@ public:
     QQuickItem* findText(const QString& text) const;
     // A left-button click in the middle of the item, through the window as a user's.
     void click(QQuickItem* item);
+    // A key pressed and released, through the window as a user's.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The item that has the keyboard focus; null when none has.
+    QQuickItem* focusItem() const;
 
 private:
     class SteppedAnimationDriver;
