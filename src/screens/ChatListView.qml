@@ -18,7 +18,8 @@ ListView {
     model: root.viewModel.chats
 
     // The keyboard, as a desktop list takes it: the arrows, Home and End choose a row
-    // (the first press of an arrow chooses the first row), Return opens it.
+    // (the first press of an arrow chooses the first row), Return opens it, or the
+    // first row when none is chosen yet.
     focus: true
     // One stop of the Tab chain, however many rows.
     activeFocusOnTab: true
@@ -46,6 +47,8 @@ ListView {
     }
 
     function openCurrent() {
+        if (root.currentIndex < 0)
+            root.choose(0)
         if (root.currentItem)
             root.chatChosen(root.currentItem.chat, root.currentItem.title)
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 using testing_support::ContactsSetup;
@@ -56,23 +57,38 @@ QQuickItem* firstEnabledLink(QQuickItem* item)
     return nullptr;
 }
 
-TEST(ChatDetailJourneyTest, FromTheListToAParticipantAndBack)
-{
-    ScreenTestEnvironment env(ContactsSetup::none);
-    fixtures::writeDemoHome(env.home.path());
-    env.defaults->set(screens::kHasCompletedOnboardingKey, true);
-    const std::string firstChat = [&] {
+// The app on the demo home, past onboarding, in a window of its default size.
+class ChatDetailJourneyTest : public ::testing::Test {
+protected:
+    ChatDetailJourneyTest()
+    {
+        fixtures::writeDemoHome(env.home.path());
+        env.defaults->set(screens::kHasCompletedOnboardingKey, true);
         data::iMessageDatabase database(std::nullopt, env.environment().database);
-        return *database.getGroupChatsWithCounts(1, 0).front().displayName();
-    }();
+        firstChat = *database.getGroupChatsWithCounts(1, 0).front().displayName();
+        app = std::make_unique<app::MurmurexApp>(env.environment());
+    }
 
-    app::MurmurexApp app(env.environment());
-    QmlScene scene;
-    takeQtWarnings();
-    ASSERT_TRUE(scene.load(QStringLiteral("RootView"), {{QStringLiteral("app"), QVariant::fromValue(&app)}},
-                           QSize(1200, 900)));
-    app.checkPermissions();
-    ASSERT_TRUE(runUntil(env, scene, [&] { return eventsNamed(env, "chats_loaded") == 1; }));
+    // Shows the root view and waits until the chat list has loaded.
+    bool showChatList()
+    {
+        takeQtWarnings();
+        if (!scene.load(QStringLiteral("RootView"), {{QStringLiteral("app"), QVariant::fromValue(app.get())}},
+                        QSize(1200, 900)))
+            return false;
+        app->checkPermissions();
+        return runUntil(env, scene, [&] { return eventsNamed(env, "chats_loaded") == 1; });
+    }
+
+    ScreenTestEnvironment env{ContactsSetup::none};
+    std::string firstChat;
+    std::unique_ptr<app::MurmurexApp> app;
+    QmlScene scene; // shows the app, so it goes first
+};
+
+TEST_F(ChatDetailJourneyTest, FromTheListToAParticipantAndBack)
+{
+    ASSERT_TRUE(showChatList());
 
     scene.click(scene.findText(QString::fromStdString(firstChat)));
     ASSERT_TRUE(runUntil(env, scene, [&] { return linesStartingWith(env, "✅ [Detail] UI updated in") == 1; }));
@@ -153,25 +169,11 @@ bool inWindow(QQuickItem* item)
 
 // A user with no mouse opens a chat, scrolls it, opens a participant from the keyboard,
 // and finds the focus where it was on the way back.
-TEST(ChatDetailJourneyTest, ByKeyboardAlone)
+TEST_F(ChatDetailJourneyTest, ByKeyboardAlone)
 {
-    ScreenTestEnvironment env(ContactsSetup::none);
-    fixtures::writeDemoHome(env.home.path());
-    env.defaults->set(screens::kHasCompletedOnboardingKey, true);
-    const std::string firstChat = [&] {
-        data::iMessageDatabase database(std::nullopt, env.environment().database);
-        return *database.getGroupChatsWithCounts(1, 0).front().displayName();
-    }();
+    ASSERT_TRUE(showChatList());
 
-    app::MurmurexApp app(env.environment());
-    QmlScene scene;
-    takeQtWarnings();
-    ASSERT_TRUE(scene.load(QStringLiteral("RootView"), {{QStringLiteral("app"), QVariant::fromValue(&app)}},
-                           QSize(1200, 900)));
-    app.checkPermissions();
-    ASSERT_TRUE(runUntil(env, scene, [&] { return eventsNamed(env, "chats_loaded") == 1; }));
-
-    scene.press(Qt::Key_Down);
+    // With no row chosen yet, Return opens the first.
     scene.press(Qt::Key_Return);
     ASSERT_TRUE(runUntil(env, scene, [&] { return linesStartingWith(env, "✅ [Detail] UI updated in") == 1; }));
     scene.settle(500);

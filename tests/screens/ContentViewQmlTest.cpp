@@ -388,15 +388,7 @@ QString focusedControl(const QmlScene& scene)
         return QString();
     if (!control->objectName().isEmpty())
         return control->objectName() + ring;
-    std::function<QStringList(QQuickItem*)> texts = [&](QQuickItem* item) {
-        QStringList found;
-        if (item->inherits("QQuickText") && item->isVisible())
-            found << item->property("text").toString();
-        for (QQuickItem* child : item->childItems())
-            found << texts(child);
-        return found;
-    };
-    return texts(control).join(' ') + ring;
+    return testing_support::visibleTextsUnder(control).join(' ') + ring;
 }
 
 // Tab and Shift+Tab go round the list screen's controls in reading order, the list being

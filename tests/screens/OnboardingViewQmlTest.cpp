@@ -141,15 +141,8 @@ QString focusedButton(const QmlScene& scene)
     QQuickItem* focused = scene.focusItem();
     if (!focused || !focused->parentItem())
         return QString();
-    std::function<QStringList(QQuickItem*)> texts = [&](QQuickItem* item) {
-        QStringList found;
-        if (item->inherits("QQuickText") && item->isVisible())
-            found << item->property("text").toString();
-        for (QQuickItem* child : item->childItems())
-            found << texts(child);
-        return found;
-    };
-    return texts(focused->parentItem()).join(' ') + (focused->property("keyboardFocus").toBool() ? "*" : "");
+    return testing_support::visibleTextsUnder(focused->parentItem()).join(' ') +
+           (focused->property("keyboardFocus").toBool() ? "*" : "");
 }
 
 // The onboarding flow by keyboard: Tab reaches the current page's buttons and the flow's

@@ -220,4 +220,16 @@ QStringList QmlScene::visibleTexts() const
     return texts;
 }
 
+QStringList visibleTextsUnder(QQuickItem* item)
+{
+    QStringList texts;
+    if (!item->isVisible())
+        return texts;
+    if (item->inherits("QQuickText"))
+        texts << item->property("text").toString();
+    for (QQuickItem* child : item->childItems())
+        texts << visibleTextsUnder(child);
+    return texts;
+}
+
 } // namespace testing_support

@@ -58,4 +58,7 @@ private:
     std::unique_ptr<QQuickView> view_;
 };
 
+// The texts of the visible Text items under item (itself included), in tree order.
+QStringList visibleTextsUnder(QQuickItem* item);
+
 } // namespace testing_support
