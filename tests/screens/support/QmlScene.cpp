@@ -63,12 +63,17 @@ QmlScene::~QmlScene()
 
 bool QmlScene::load(const QString& type, const QVariantMap& properties, QSize size)
 {
+    return loadUrl(QUrl(QStringLiteral("qrc:/qt/qml/Murmurex/Screens/%1.qml").arg(type)), properties, size);
+}
+
+bool QmlScene::loadUrl(const QUrl& source, const QVariantMap& properties, QSize size)
+{
     view_ = std::make_unique<QQuickView>();
     view_->setResizeMode(QQuickView::SizeRootObjectToView);
     view_->setColor(QColor(236, 236, 236));
     view_->resize(size);
     view_->setInitialProperties(properties);
-    view_->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Murmurex/Screens/%1.qml").arg(type)));
+    view_->setSource(source);
     if (view_->status() != QQuickView::Ready) {
         for (const QQmlError& error : view_->errors())
             qWarning("%s", qPrintable(error.toString()));

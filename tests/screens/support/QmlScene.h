@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -29,6 +30,8 @@ public:
     // Shows the module's type (e.g. "LoadingView") with its required properties.
     // Returns false, with the reasons as Qt warnings, when it does not load.
     bool load(const QString& type, const QVariantMap& properties, QSize size);
+    // Shows a QML file, which may import the screens' module.
+    bool loadUrl(const QUrl& source, const QVariantMap& properties, QSize size);
     QQuickItem* root() const;
 
     // Runs the event loop and the animations for the given span of virtual time.
