@@ -23,6 +23,7 @@ Rectangle {
         spacing: 8
 
         ToolbarButton {
+            objectName: "backButton"
             visible: root.backGlyph.length > 0
             glyph: root.backGlyph
             onClicked: root.backClicked()
