@@ -160,8 +160,10 @@ void checkContrast(QQuickWindow* window, const std::vector<TextProbe>& probes, L
     const QImage behind = opaqueGrab(window);
     for (std::size_t i = 0; i < probes.size(); ++i)
         probes[i].item->setOpacity(opacities[i]);
-    if (withText.size() != behind.size() || withText.isNull())
+    if (withText.isNull() || withText.size() != behind.size()) {
+        findings.lowContrast << QStringLiteral("the window could not be grabbed, so no text was measured");
         return;
+    }
 
     for (const TextProbe& probe : probes) {
         const auto ratio = worstContrast(probe, withText, behind);
