@@ -18,7 +18,7 @@ Item {
             text: root.viewModel.errorGlyph
             textFormat: Text.PlainText
             font: Theme.symbolFont(60)
-            color: Theme.color(root.viewModel.errorColor)
+            color: Theme.symbolColor(root.viewModel.errorColor)
         }
 
         ColumnLayout {
@@ -112,6 +112,7 @@ Item {
                             Layout.alignment: Qt.AlignTop
                             // One column for the numbers, so the steps' texts line up.
                             Layout.preferredWidth: 14
+                            property bool accentNumber: true
                             text: modelData.number
                             textFormat: Text.PlainText
                             font: Theme.font("caption", "bold")

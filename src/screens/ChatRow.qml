@@ -90,6 +90,7 @@ Item {
 
             Text {
                 Layout.alignment: Qt.AlignRight
+                property bool accentNumber: true
                 text: root.messageCountText
                 textFormat: Text.PlainText
                 font: Theme.font("title3", "bold")

@@ -24,7 +24,7 @@ ColumnLayout {
                 text: root.viewModel.labels.contactsGrantedGlyph
                 textFormat: Text.PlainText
                 font: Theme.symbolFont(Theme.textSize("title2"))
-                color: Theme.color("green")
+                color: Theme.textColor("green")
             }
 
             Text {
@@ -32,7 +32,7 @@ ColumnLayout {
                 text: root.viewModel.labels.contactsGranted
                 textFormat: Text.PlainText
                 font: Theme.font("headline")
-                color: Theme.color("green")
+                color: Theme.textColor("green")
             }
         }
     }

@@ -183,7 +183,7 @@ ColumnLayout {
                     text: root.viewModel.labels.errorGlyph
                     textFormat: Text.PlainText
                     font: Theme.symbolFont(50)
-                    color: Theme.color("orange")
+                    color: Theme.symbolColor("orange")
                 }
 
                 Text {

@@ -41,7 +41,7 @@ Item {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font: Theme.font("headline")
-            color: Theme.color("blue")
+            color: Theme.textColor("blue")
             // Each new step replaces the line with a fade.
             onTextChanged: fadeIn.restart()
             NumberAnimation on opacity {

@@ -97,6 +97,7 @@ Item {
                             Layout.preferredWidth: 70
                             Layout.maximumWidth: 70
                             horizontalAlignment: Text.AlignRight
+                            property bool accentNumber: true
                             text: row.modelData.countText
                             textFormat: Text.PlainText
                             font: Theme.font("subheadline", "bold")

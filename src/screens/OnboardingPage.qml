@@ -50,7 +50,7 @@ Item {
             text: root.glyph
             textFormat: Text.PlainText
             font: root.glyphIsEmoji ? Theme.emojiFontAt(80) : Theme.symbolFont(80)
-            color: Theme.color(root.tint)
+            color: Theme.symbolColor(root.tint)
         }
 
         Text {

@@ -89,6 +89,7 @@ Item {
 
             Text {
                 Layout.alignment: Qt.AlignHCenter
+                property bool accentNumber: true
                 text: root.overview.averageText
                 textFormat: Text.PlainText
                 font: Theme.font("statNumber")

@@ -23,6 +23,7 @@ Rectangle {
             spacing: 8
 
             Text {
+                property bool accentNumber: true
                 text: root.messagesSent
                 textFormat: Text.PlainText
                 font: Theme.font("heroNumber")
@@ -46,6 +47,7 @@ Rectangle {
 
             Text {
                 Layout.alignment: Qt.AlignRight
+                property bool accentNumber: true
                 text: root.share
                 textFormat: Text.PlainText
                 font: Theme.font("statNumber")

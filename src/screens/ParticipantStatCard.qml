@@ -22,6 +22,7 @@ Rectangle {
 
         Text {
             Layout.alignment: Qt.AlignHCenter
+            property bool accentNumber: true
             text: root.card.value
             textFormat: Text.PlainText
             font: Theme.font("title", "bold")

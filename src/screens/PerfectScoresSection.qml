@@ -51,6 +51,7 @@ ColumnLayout {
 
                     Text {
                         Layout.alignment: Qt.AlignHCenter
+                        property bool accentNumber: true
                         text: modelData.value
                         textFormat: Text.PlainText
                         font: Theme.font("heroNumber")
@@ -149,7 +150,7 @@ ColumnLayout {
                                 headline.underline = card.senderLinked;
                                 return headline;
                             }
-                            color: card.senderLinked ? Theme.color("blue") : Theme.color("primary")
+                            color: card.senderLinked ? Theme.textColor("blue") : Theme.color("primary")
 
                             LinkArea {
                                 objectName: "participantLink"
@@ -166,6 +167,7 @@ ColumnLayout {
 
                         Text {
                             Layout.alignment: Qt.AlignBaseline
+                            property bool accentNumber: true
                             text: card.modelData.reactionCount
                             textFormat: Text.PlainText
                             font: Theme.font("title3", "bold")

@@ -68,7 +68,7 @@ ColumnLayout {
                     text: root.viewModel.labels.hintGlyph
                     textFormat: Text.PlainText
                     font: Theme.symbolFont(Theme.textSize("caption"))
-                    color: Theme.color("orange")
+                    color: Theme.textColor("orange")
                 }
 
                 Text {

@@ -62,6 +62,7 @@ Item {
             Text {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignRight
+                property bool accentNumber: true
                 text: root.value
                 textFormat: Text.PlainText
                 elide: Text.ElideLeft

@@ -87,6 +87,7 @@ ColumnLayout {
 
                         Text {
                             Layout.alignment: Qt.AlignHCenter
+                            property bool accentNumber: true
                             text: modelData.count
                             textFormat: Text.PlainText
                             font: Theme.font("title2", "bold")

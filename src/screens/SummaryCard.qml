@@ -107,6 +107,7 @@ Item {
 
                             Text {
                                 Layout.alignment: Qt.AlignHCenter
+                                property bool accentNumber: true
                                 text: modelData.value
                                 textFormat: Text.PlainText
                                 font: Theme.font("pillNumber")

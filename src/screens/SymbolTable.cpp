@@ -24,7 +24,8 @@ constexpr Entry kEntries[] = {
     {"person.3.fill", "👥", true},
     {"arrow.up.forward.app", "↗", false},
     {"arrow.clockwise", "↻", false},
-    {"chevron.left", "‹", false},
+    // A full-height angle, the size of a desktop back chevron at the symbol size.
+    {"chevron.left", "❮", false},
     {"checkmark.circle.fill", "✔", false},
     {"info.circle.fill", "ℹ", false},
     {"xmark", "✕", false},

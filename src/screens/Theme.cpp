@@ -30,7 +30,8 @@ const QHash<QString, QColor>& colors()
         {QStringLiteral("white"), QColor(255, 255, 255)},
         {QStringLiteral("black"), QColor(0, 0, 0)},
         {QStringLiteral("primary"), QColor(0, 0, 0, 217)},
-        {QStringLiteral("secondary"), QColor(0, 0, 0, 128)},
+        // Dark enough for 4.5:1 on the page, on white cards and on the tints behind text.
+        {QStringLiteral("secondary"), QColor(0, 0, 0, 148)},
         {QStringLiteral("windowBackground"), QColor(236, 236, 236)},
         {QStringLiteral("controlBackground"), QColor(255, 255, 255)},
         {QStringLiteral("separator"), QColor(0, 0, 0, 26)},
@@ -103,6 +104,34 @@ double relativeLuminance(const QColor& color)
     return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
 }
 
+// `base` made opaque and darkened, keeping its hue and saturation, until `legible`
+// accepts it; a colour it already accepts stays as it is.
+template <typename Legible>
+QColor darkenedUntil(const QColor& base, Legible legible)
+{
+    QColor result = base;
+    result.setAlphaF(1);
+    if (legible(result))
+        return result;
+    float hue = 0;
+    float saturation = 0;
+    float lightness = 0;
+    result.getHslF(&hue, &saturation, &lightness);
+    for (float darker = lightness; darker > 0; darker -= 0.005f) {
+        result = QColor::fromHslF(hue, saturation, darker);
+        if (legible(result))
+            break;
+    }
+    return result;
+}
+
+// The page colour under a tenth of black: darker than any page, card or tint that text
+// and symbols sit on.
+QColor darkestBehindText()
+{
+    return Theme::blend(colors().value(QStringLiteral("black")), 0.1, colors().value(QStringLiteral("windowBackground")));
+}
+
 // Inter's weights that the text styles use.
 constexpr QFont::Weight kTextWeights[] = {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold};
 
@@ -163,22 +192,24 @@ QFont Theme::emojiFontAt(double pixelSize)
 
 QColor Theme::fillColor(const QString& name, double textOpacity)
 {
-    const QColor base = color(name);
     const QColor white = colors().value(QStringLiteral("white"));
-    float hue = 0;
-    float saturation = 0;
-    float lightness = 0;
-    base.getHslF(&hue, &saturation, &lightness);
-    QColor fill = base;
-    fill.setAlphaF(1);
-    if (contrastRatio(blend(white, textOpacity, fill), fill) >= minimumTextContrast)
-        return fill;
-    for (float darker = lightness; darker > 0; darker -= 0.005f) {
-        fill = QColor::fromHslF(hue, saturation, darker);
-        if (contrastRatio(blend(white, textOpacity, fill), fill) >= minimumTextContrast)
-            break;
-    }
-    return fill;
+    return darkenedUntil(color(name), [&](const QColor& fill) {
+        return contrastRatio(blend(white, textOpacity, fill), fill) >= minimumTextContrast;
+    });
+}
+
+QColor Theme::textColor(const QString& name)
+{
+    return darkenedUntil(color(name), [](const QColor& text) {
+        return contrastRatio(text, darkestBehindText()) >= minimumTextContrast;
+    });
+}
+
+QColor Theme::symbolColor(const QString& name)
+{
+    return darkenedUntil(color(name), [](const QColor& symbol) {
+        return contrastRatio(symbol, darkestBehindText()) >= minimumSymbolContrast;
+    });
 }
 
 QColor Theme::blend(const QColor& top, double opacity, const QColor& bottom)

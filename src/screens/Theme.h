@@ -41,6 +41,12 @@ public:
     // A named colour as the solid fill behind text: darkened (hue and saturation kept)
     // until white text at `textOpacity` reads at the minimum contrast on it.
     Q_INVOKABLE static QColor fillColor(const QString& name, double textOpacity = 1.0);
+    // A named colour for words (a link, a name, a status line) drawn straight on the page,
+    // a card or a tint: darkened (hue and saturation kept) until it reads at the minimum
+    // contrast on the darkest of them. Numbers and bars keep the named colour itself.
+    Q_INVOKABLE static QColor textColor(const QString& name);
+    // The same for a lone monochrome symbol (an icon drawn as a glyph), which needs less.
+    Q_INVOKABLE static QColor symbolColor(const QString& name);
     // `top` drawn at `opacity` over the opaque `bottom`: the colour that shows.
     static QColor blend(const QColor& top, double opacity, const QColor& bottom);
     // The contrast ratio of two opaque colours, from 1 to 21.
@@ -48,8 +54,10 @@ public:
 
     // No text is drawn smaller than this, in pixels.
     static constexpr int minimumTextSize = 11;
-    // What text on a solid fill must reach against it.
+    // What text must reach against whatever is drawn behind it.
     static constexpr double minimumTextContrast = 4.5;
+    // What a lone symbol must reach against whatever is drawn behind it.
+    static constexpr double minimumSymbolContrast = 3.0;
     // The families of the three kinds of glyph.
     static QString textFamily();
     static QString emojiFamily();

@@ -10,8 +10,8 @@ Rectangle {
     property color tint: Theme.color("primary")
     signal clicked
 
-    implicitWidth: 32
-    implicitHeight: 28
+    implicitWidth: 36
+    implicitHeight: 36
     // Never a smaller target than 24 × 24, whatever size a layout asks for.
     Layout.minimumWidth: 24
     Layout.minimumHeight: 24

@@ -3,6 +3,7 @@
 #include "app/MurmurexApp.h"
 #include "data/iMessageDatabase.h"
 #include "fixtures/DemoHome.h"
+#include "screens/SymbolTable.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -104,7 +105,7 @@ TEST_F(ChatDetailJourneyTest, FromTheListToAParticipantAndBack)
     EXPECT_FALSE(scene.visibleTexts().contains("Messages by Participant")) << "the participant screen covers it";
     EXPECT_EQ(eventsNamed(env, "chat_detail_viewed"), 1);
 
-    scene.click(scene.findText(QStringLiteral("‹")));
+    scene.click(scene.findText(screens::symbolGlyph(QStringLiteral("chevron.left")).text));
     ASSERT_TRUE(runUntil(env, scene, [&] { return linesStartingWith(env, "✅ [Detail] UI updated in") == 2; }));
     scene.settle(500);
     EXPECT_EQ(eventsNamed(env, "chat_detail_viewed"), 2) << "uncovered, the screen appears again";

@@ -2,6 +2,7 @@
 #include "QmlScene.h"
 #include "fixtures/DemoHome.h"
 #include "screens/ContentViewModel.h"
+#include "screens/SymbolTable.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -23,6 +24,11 @@ using testing_support::takeQtWarnings;
 namespace {
 
 using namespace std::chrono_literals;
+
+QString backGlyph()
+{
+    return screens::symbolGlyph(QStringLiteral("chevron.left")).text;
+}
 
 struct Screen {
     explicit Screen(ChatListFixture& fixture) : f(fixture)
@@ -130,7 +136,7 @@ TEST(ContentViewQmlTest, ChoosingAChatOpensItsPageAndBackReturns)
     screen.scene.click(row);
     screen.scene.settle(1000);
     EXPECT_FALSE(screen.shows("Chat 01"));
-    EXPECT_TRUE(screen.shows("‹"));
+    EXPECT_TRUE(screen.shows(backGlyph()));
     EXPECT_TRUE(screen.shows("Chat 02"));
     EXPECT_EQ(f.eventNames(), (std::vector<std::string>{"chats_load_started", "chats_loaded", "chat_detail_viewed"}))
         << "the chat's screen appeared";
@@ -144,7 +150,7 @@ TEST(ContentViewQmlTest, ChoosingAChatOpensItsPageAndBackReturns)
     const QPointer<QObject> chatModel = page->property("viewModel").value<QObject*>();
     ASSERT_NE(chatModel, nullptr);
 
-    screen.scene.click(screen.scene.findText("‹"));
+    screen.scene.click(screen.scene.findText(backGlyph()));
     screen.scene.settle(1000);
     EXPECT_TRUE(screen.shows("Chat 01"));
     EXPECT_FALSE(screen.shows("Messages by Participant"));
@@ -360,13 +366,13 @@ TEST(ContentViewQmlTest, TheKeyboardWalksTheListAndOpensTheChosenChat)
     press(list, Qt::Key_Down);
     press(list, Qt::Key_Return);
     screen.scene.settle(1000);
-    EXPECT_TRUE(screen.shows("‹")) << "the chosen chat's page is open";
+    EXPECT_TRUE(screen.shows(backGlyph())) << "the chosen chat's page is open";
     EXPECT_TRUE(screen.shows(title(2)));
     EXPECT_FALSE(screen.shows(title(1)));
     f.runToEnd();
     screen.scene.settle(100);
 
-    screen.scene.click(screen.scene.findText("‹"));
+    screen.scene.click(screen.scene.findText(backGlyph()));
     screen.scene.settle(1000);
     EXPECT_TRUE(list->hasActiveFocus()) << "back on the list, the keyboard is the list's again";
     EXPECT_EQ(focusedRows(screen.scene.root()), QStringList{title(2)});

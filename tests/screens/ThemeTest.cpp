@@ -127,4 +127,28 @@ TEST(ThemeTest, FillsAreDarkEnoughForWhiteText)
     EXPECT_EQ(Theme::blend(white, 0.5, QColor(0, 0, 0)).rgb(), QColor(128, 128, 128).rgb());
 }
 
+// Colours for words and for lone symbols keep their hue and only darken, so that a blue
+// name stays blue, until they read on the page.
+TEST(ThemeTest, TextAndSymbolColoursKeepTheirHue)
+{
+    const QColor page = Theme::color(QStringLiteral("windowBackground"));
+    for (const char* name : {"blue", "green", "orange", "red", "purple", "indigo", "pink", "yellow", "gray"}) {
+        const QColor base = Theme::color(QString::fromLatin1(name));
+        const struct {
+            const char* kind;
+            QColor color;
+            double needed;
+        } uses[] = {{"text", Theme::textColor(QString::fromLatin1(name)), Theme::minimumTextContrast},
+                    {"symbol", Theme::symbolColor(QString::fromLatin1(name)), Theme::minimumSymbolContrast}};
+        for (const auto& use : uses) {
+            SCOPED_TRACE(std::string(name) + " as " + use.kind);
+            EXPECT_GE(Theme::contrastRatio(use.color, page), use.needed);
+            EXPECT_LE(use.color.lightnessF(), base.lightnessF());
+            if (base.hslSaturationF() > 0.05f) {
+                EXPECT_NEAR(use.color.hslHueF(), base.hslHueF(), 0.01);
+            }
+        }
+    }
+}
+
 } // namespace

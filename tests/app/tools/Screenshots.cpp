@@ -17,6 +17,7 @@
 #include "screens/GroupChatDetailViewModel.h"
 #include "screens/LoadingViewModel.h"
 #include "screens/ParticipantDetailViewModel.h"
+#include "screens/SymbolTable.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -154,7 +155,7 @@ public:
         QmlScene scene;
         if (!scene.load(QStringLiteral("ParticipantDetailView"),
                         {{QStringLiteral("viewModel"), QVariant::fromValue(&model)},
-                         {QStringLiteral("backGlyph"), QStringLiteral("‹")}},
+                         {QStringLiteral("backGlyph"), screens::symbolGlyph(QStringLiteral("chevron.left")).text}},
                         kWindow)) {
             fail(name, "does not load");
             return;
@@ -189,7 +190,7 @@ public:
         const auto show = [&](QmlScene& scene, QSize size) {
             return scene.load(QStringLiteral("GroupChatDetailView"),
                               {{QStringLiteral("viewModel"), QVariant::fromValue(model.get())},
-                               {QStringLiteral("backGlyph"), QStringLiteral("‹")}},
+                               {QStringLiteral("backGlyph"), screens::symbolGlyph(QStringLiteral("chevron.left")).text}},
                               size);
         };
         QmlScene scene;
