@@ -22,12 +22,12 @@ inline constexpr std::size_t maxCodePointsPerCharacter = 31;
 std::string shownText(std::string_view userText);
 
 // Someone else's text (a name, a chat name), ready to sit inside a text of the app's
-// own: as shownText() gives it, shortened to maxInsertedCharacters, its direction isolates balanced, and the whole
-// wrapped in FIRST STRONG ISOLATE … POP DIRECTIONAL ISOLATE, so that no direction
-// control inside it (an unterminated right-to-left override, a stray pop, a paragraph
-// break that would end the isolate early) can reorder or restyle the words around it.
-// An empty text stays empty. Takes and gives UTF-8; ill-formed bytes pass through
-// unchanged.
+// own: as shownText() gives it, shortened to maxInsertedCharacters, its direction
+// isolates balanced, and the whole wrapped in FIRST STRONG ISOLATE … POP DIRECTIONAL
+// ISOLATE, so that no direction control inside it (an unterminated right-to-left
+// override, a stray pop, a paragraph break that would end the isolate early) can
+// reorder or restyle the words around it. An empty text stays empty. Takes and gives
+// UTF-8; ill-formed bytes pass through unchanged.
 std::string insertedText(std::string_view userText);
 
 } // namespace platform
