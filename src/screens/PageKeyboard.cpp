@@ -3,6 +3,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace screens {
@@ -66,58 +67,43 @@ bool PageKeyboard::press(int key, int modifiers)
     if (!active_ || !flickable_)
         return false;
     const auto mods = Qt::KeyboardModifiers(modifiers) & ~Qt::KeypadModifier;
-    if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
-        emit back();
-        return true;
-    }
-    if (key == Qt::Key_Left && mods == Qt::AltModifier) {
+    if ((key == Qt::Key_Escape && mods == Qt::NoModifier) || (key == Qt::Key_Left && mods == Qt::AltModifier)) {
         emit back();
         return true;
     }
     const double page = std::max(lineStep, viewportHeight() - lineStep);
-    const bool plain = mods == Qt::NoModifier;
-    switch (key) {
-    case Qt::Key_Up:
-        if (!plain)
-            return false;
-        scrollTo(contentY() - lineStep);
-        return true;
-    case Qt::Key_Down:
-        if (!plain)
-            return false;
-        scrollTo(contentY() + lineStep);
-        return true;
-    case Qt::Key_PageUp:
-        if (!plain)
-            return false;
-        scrollTo(contentY() - page);
-        return true;
-    case Qt::Key_PageDown:
-        if (!plain)
-            return false;
-        scrollTo(contentY() + page);
-        return true;
-    case Qt::Key_Home:
-        if (!plain)
-            return false;
-        scrollTo(minimumY());
-        return true;
-    case Qt::Key_End:
-        if (!plain)
-            return false;
-        scrollTo(maximumY());
-        return true;
-    case Qt::Key_Space:
-        if (plain)
-            scrollTo(contentY() + page);
-        else if (mods == Qt::ShiftModifier)
-            scrollTo(contentY() - page);
-        else
-            return false;
-        return true;
-    default:
-        return false;
+    std::optional<double> target;
+    if (mods == Qt::NoModifier) {
+        switch (key) {
+        case Qt::Key_Up:
+            target = contentY() - lineStep;
+            break;
+        case Qt::Key_Down:
+            target = contentY() + lineStep;
+            break;
+        case Qt::Key_PageUp:
+            target = contentY() - page;
+            break;
+        case Qt::Key_PageDown:
+        case Qt::Key_Space:
+            target = contentY() + page;
+            break;
+        case Qt::Key_Home:
+            target = minimumY();
+            break;
+        case Qt::Key_End:
+            target = maximumY();
+            break;
+        default:
+            break;
+        }
+    } else if (mods == Qt::ShiftModifier && key == Qt::Key_Space) {
+        target = contentY() - page;
     }
+    if (!target)
+        return false;
+    scrollTo(*target);
+    return true;
 }
 
 void PageKeyboard::reveal(QQuickItem* item)
