@@ -2,6 +2,7 @@
 # Builds Murmurex and runs every test. Sanitizer builds of the Qt-free targets
 # (address+undefined, then thread) run first; the plain build with the Qt
 # screens runs last, so the output ends with CTest's summary.
+# Every build treats compiler warnings as errors.
 # MURMUREX_SKIP_SANITIZERS=1 runs the plain build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,7 @@ jobs=$(nproc)
 
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G "Unix Makefiles" "$@" >/dev/null
+  cmake -S . -B "$dir" -G "Unix Makefiles" -DMURMUREX_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }

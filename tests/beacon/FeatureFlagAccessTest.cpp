@@ -414,8 +414,9 @@ TEST(FirstFlagsRequest, SentWhileSetupFinishesCarriesTheDefaultPersonProperties)
     // has built its context; setup then waits for the flags request before it returns.
     std::atomic<bool> contextBuilt {false};
     harness.server.setResponder([&](const beacontest::RecordedRequest& request) {
-        if (request.path.find("/config") != std::string::npos)
+        if (request.path.find("/config") != std::string::npos) {
             EXPECT_TRUE(sdktest::waitUntil([&] { return contextBuilt.load(); }));
+        }
         return beacontest::Reply::withStatus(200, R"({"featureFlags":{},"featureFlagPayloads":{}})");
     });
     auto services = harness.services();

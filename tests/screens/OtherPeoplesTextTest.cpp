@@ -104,8 +104,9 @@ void expectReadInOrder(const QString& text, const QStringList& words, const QFon
         const std::optional<double> first = drawnAt(layout, at);
         const std::optional<double> last = drawnAt(layout, at + word.size() - 1);
         ASSERT_TRUE(first && last) << word.toStdString() << " is drawn";
-        if (word.size() > 1)
+        if (word.size() > 1) {
             EXPECT_LT(*first, *last) << "\"" << word.toStdString() << "\" reads left to right";
+        }
         EXPECT_GT(*first, previousEnd) << "\"" << word.toStdString() << "\" follows the word before it";
         previousEnd = *last;
     }

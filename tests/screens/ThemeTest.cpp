@@ -116,10 +116,12 @@ TEST(ThemeTest, FillsAreDarkEnoughForWhiteText)
             const QColor fill = Theme::fillColor(QString::fromLatin1(name), textOpacity);
             EXPECT_GE(Theme::contrastRatio(Theme::blend(white, textOpacity, fill), fill), Theme::minimumTextContrast);
             EXPECT_LE(fill.lightnessF(), base.lightnessF());
-            if (base.hslSaturationF() > 0.05f)
+            if (base.hslSaturationF() > 0.05f) {
                 EXPECT_NEAR(fill.hslHueF(), base.hslHueF(), 0.01);
-            if (Theme::contrastRatio(white, base) >= 5.0 && textOpacity == 1.0)
+            }
+            if (Theme::contrastRatio(white, base) >= 5.0 && textOpacity == 1.0) {
                 EXPECT_EQ(fill.rgb(), base.rgb()) << "dark enough already";
+            }
         }
     }
     EXPECT_NEAR(Theme::contrastRatio(QColor(0, 0, 0), white), 21.0, 1e-9);
