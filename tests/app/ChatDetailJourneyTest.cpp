@@ -161,9 +161,18 @@ bool ringShows(const QmlScene& scene)
     return focused && focused->property("keyboardFocus").toBool();
 }
 
+// The name shown in the row of a participant link: the first text two levels up.
+QString rowName(QQuickItem* link)
+{
+    QQuickItem* row = link && link->parentItem() ? link->parentItem()->parentItem() : nullptr;
+    return row ? textsUnder(row).value(0) : QString();
+}
+
 // Whether the item lies wholly inside the window.
 bool inWindow(QQuickItem* item)
 {
+    if (!item || !item->window())
+        return false;
     const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     return box.top() >= 0 && box.bottom() <= item->window()->height();
 }
@@ -196,7 +205,7 @@ TEST_F(ChatDetailJourneyTest, ByKeyboardAlone)
     ASSERT_EQ(focusKey(scene), QStringLiteral("participants/1"));
     EXPECT_TRUE(ringShows(scene));
     EXPECT_TRUE(inWindow(scene.focusItem()));
-    const QString name = textsUnder(scene.focusItem()->parentItem()->parentItem()).value(0);
+    const QString name = rowName(scene.focusItem());
     ASSERT_FALSE(name.isEmpty());
 
     scene.press(Qt::Key_Return);
@@ -213,10 +222,10 @@ TEST_F(ChatDetailJourneyTest, ByKeyboardAlone)
 
     ASSERT_TRUE(runUntil(env, scene, [&] { return linesStartingWith(env, "✅ [Detail] UI updated in") == 2; }));
     scene.settle(500);
-    EXPECT_EQ(focusKey(scene), QStringLiteral("participants/1")) << "back on the link that was opened";
+    ASSERT_EQ(focusKey(scene), QStringLiteral("participants/1")) << "back on the link that was opened";
     EXPECT_TRUE(ringShows(scene));
     EXPECT_TRUE(inWindow(scene.focusItem()));
-    EXPECT_EQ(textsUnder(scene.focusItem()->parentItem()->parentItem()).value(0), name);
+    EXPECT_EQ(rowName(scene.focusItem()), name);
 
     scene.press(Qt::Key_Left, Qt::AltModifier);
     scene.settle(1000);
