@@ -55,6 +55,7 @@ Item {
                 Layout.preferredWidth: Math.max(200, implicitWidth)
                 Layout.preferredHeight: 36
                 visible: root.viewModel.errorIsPermission
+                focusKey: "openSettings"
                 radius: 8
                 glyph: root.viewModel.labels.openSystemSettingsGlyph
                 text: root.viewModel.labels.openSystemSettings
@@ -67,6 +68,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: Math.max(200, implicitWidth)
                 Layout.preferredHeight: 36
+                focusKey: "tryAgain"
                 radius: 8
                 glyph: root.viewModel.labels.tryAgainGlyph
                 text: root.viewModel.labels.tryAgain

@@ -23,6 +23,7 @@ ListView {
     focus: true
     // One stop of the Tab chain, however many rows.
     activeFocusOnTab: true
+    property string focusKey: "chats"
     keyNavigationEnabled: false
     currentIndex: -1
     Keys.onUpPressed: root.choose(Math.max(root.currentIndex - 1, 0))

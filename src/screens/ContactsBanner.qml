@@ -16,6 +16,9 @@ Rectangle {
     clip: true
     implicitHeight: root.viewModel.showContactsBanner ? content.implicitHeight + 20 : 0
     visible: implicitHeight > 0
+    // Folding away, its buttons are off at once: a second key or click cannot reach them,
+    // and the focus moves on.
+    enabled: root.viewModel.showContactsBanner
     // Dismissing folds the banner away; it comes and goes without animation otherwise.
     Behavior on implicitHeight {
         enabled: root.viewModel.bannerChangeAnimated
@@ -112,6 +115,7 @@ Rectangle {
 
             FocusStop {
                 anchors.fill: parent
+                focusKey: "grantContacts"
                 radius: parent.radius
                 onActivated: root.viewModel.grantContactsTapped(grantButton.isDenied)
             }
@@ -119,6 +123,7 @@ Rectangle {
 
         ToolbarButton {
             objectName: "dismissButton"
+            focusKey: "dismissBanner"
             implicitWidth: 24
             implicitHeight: 24
             glyph: root.viewModel.labels.dismissGlyph

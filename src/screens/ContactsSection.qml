@@ -55,6 +55,7 @@ ColumnLayout {
         Layout.leftMargin: 40
         Layout.rightMargin: 40
         visible: root.viewModel.showsContactsDenied
+        focusKey: "openContactsSettings"
         glyph: root.viewModel.labels.contactsSettingsGlyph
         text: root.viewModel.labels.openSystemSettings
         font: Theme.font("headline")
@@ -67,6 +68,7 @@ ColumnLayout {
         Layout.leftMargin: 40
         Layout.rightMargin: 40
         visible: root.viewModel.showsContactsRequest
+        focusKey: "allowContacts"
         glyph: root.viewModel.labels.allowContactsGlyph
         text: root.viewModel.labels.allowContacts
         font: Theme.font("headline")

@@ -51,9 +51,16 @@ Item {
         id: listPage
 
         ColumnLayout {
+            id: page
             spacing: 0
+            // The focus starts on the list or the error screen's first button, and comes
+            // back to the control that had it when that one is turned off or rebuilt.
             // Back from a chat, the list has the keyboard again.
-            StackView.onActivated: content.forceActiveFocus()
+            FocusKeeper {
+                scope: page
+                mainStop: content.item
+                active: page.StackView.status === StackView.Active
+            }
 
             NavigationBar {
                 Layout.fillWidth: true

@@ -10,6 +10,8 @@ Rectangle {
     property font font: Theme.font("body")
     property color foreground: Theme.color("white")
     property bool busy: false
+    // Names the button's Tab stop within its page.
+    property alias focusKey: stop.focusKey
     signal clicked
 
     radius: 10
@@ -63,6 +65,7 @@ Rectangle {
     }
 
     FocusStop {
+        id: stop
         anchors.fill: parent
         radius: root.radius
         onActivated: root.clicked()

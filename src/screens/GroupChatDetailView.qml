@@ -24,7 +24,6 @@ ColumnLayout {
         const stack = root.StackView.view
         if (!detail || !stack)
             return
-        rememberFocus()
         const page = stack.push(participantPage, { viewModel: detail, backGlyph: root.backGlyph })
         page.back.connect(() => stack.pop())
     }
@@ -42,52 +41,16 @@ ColumnLayout {
         event.accepted = keyboard.press(event.key, event.modifiers)
     }
 
-    // Coming back from a participant, the focus goes to the link that was opened (its
-    // section and row, by its focus key): on the back button while the page reloads,
-    // then on the same link once the content shows again.
-    property string returnKey
-    property bool returnByKeyboard: false
-
-    function rememberFocus() {
-        const focused = root.Window.activeFocusItem
-        const key = focused && within(focused, stateContent) ? focused.focusKey : undefined
-        root.returnKey = key ? key : ""
-        root.returnByKeyboard = root.returnKey.length > 0 && focused.keyboardFocus
-    }
-
-    function placeFocus() {
-        if (root.returnKey.length > 0) {
-            const link = findStop(stateContent.item, root.returnKey)
-            if (link) {
-                link.forceActiveFocus(root.returnByKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
-                root.returnKey = ""
-            } else {
-                bar.focusBack(root.returnByKeyboard)
-            }
-        } else if (!within(root.Window.activeFocusItem, root)) {
-            root.forceActiveFocus()
-        }
-    }
-
-    function within(item, ancestor) {
-        for (let step = item; step; step = step.parent) {
-            if (step === ancestor)
-                return true
-        }
-        return false
-    }
-
-    function findStop(item, key) {
-        if (!item)
-            return null
-        if (item.activeFocusOnTab && item.focusKey === key && item.visible && item.enabled)
-            return item
-        for (let i = 0; i < item.children.length; ++i) {
-            const found = findStop(item.children[i], key)
-            if (found)
-                return found
-        }
-        return null
+    // The page itself has the focus when it appears, so that its keys work. Coming back
+    // from a participant, the focus goes to the link that was opened (its section and
+    // row, by its focus key): on the back button while the page reloads, then on the
+    // same link once the content shows again.
+    FocusKeeper {
+        scope: root
+        mainStop: bar.backButton
+        focusMainStopOnAppear: false
+        active: !root.StackView.view || root.StackView.status === StackView.Activating
+                || root.StackView.status === StackView.Active
     }
 
     spacing: 0
@@ -101,14 +64,8 @@ ColumnLayout {
         shown = true
         root.viewModel.onAppearAction()
     }
-    StackView.onActivating: {
-        appear()
-        placeFocus()
-    }
-    StackView.onActivated: {
-        appear()
-        placeFocus()
-    }
+    StackView.onActivating: appear()
+    StackView.onActivated: appear()
     StackView.onDeactivating: shown = false
     StackView.onDeactivated: shown = false
     StackView.onRemoved: root.closed()
@@ -138,10 +95,6 @@ ColumnLayout {
             Loader {
                 id: stateContent
                 width: scroller.width
-                onLoaded: {
-                    if (root.shown)
-                        root.placeFocus()
-                }
                 sourceComponent: {
                     switch (root.viewModel.mainContent) {
                     case "loading":

@@ -1,5 +1,7 @@
 #include "KeyboardFocusItem.h"
 
+#include "FocusKeeper.h"
+
 #include <QFocusEvent>
 
 namespace screens {
@@ -15,7 +17,17 @@ bool leavesTheAnswer(Qt::FocusReason reason)
 
 KeyboardFocusItem::KeyboardFocusItem(QQuickItem* parent) : QQuickItem(parent)
 {
-    connect(this, &QQuickItem::activeFocusChanged, this, &KeyboardFocusItem::update);
+    connect(this, &QQuickItem::activeFocusChanged, this, &KeyboardFocusItem::refreshKeyboardFocus);
+}
+
+void KeyboardFocusItem::takeFocus(bool ring)
+{
+    forceActiveFocus(ring ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    // Already focused, the item gets no focus event: the ring follows the ask all the same.
+    if (hasActiveFocus()) {
+        fromKeyboard_ = ring;
+        refreshKeyboardFocus();
+    }
 }
 
 void KeyboardFocusItem::focusInEvent(QFocusEvent* event)
@@ -24,23 +36,53 @@ void KeyboardFocusItem::focusInEvent(QFocusEvent* event)
     if (!leavesTheAnswer(reason))
         fromKeyboard_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                         reason == Qt::ShortcutFocusReason;
-    update();
+    refreshKeyboardFocus();
     QQuickItem::focusInEvent(event);
 }
 
 void KeyboardFocusItem::focusOutEvent(QFocusEvent* event)
 {
-    update();
+    refreshKeyboardFocus();
     QQuickItem::focusOutEvent(event);
 }
 
-void KeyboardFocusItem::update()
+void KeyboardFocusItem::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    switch (change) {
+    case ItemEnabledHasChanged:
+    case ItemVisibleHasChanged:
+    case ItemParentHasChanged:
+        if (isComponentComplete())
+            tellKeeper();
+        break;
+    default:
+        break;
+    }
+}
+
+void KeyboardFocusItem::componentComplete()
+{
+    QQuickItem::componentComplete();
+    tellKeeper();
+}
+
+void KeyboardFocusItem::refreshKeyboardFocus()
 {
     const bool shown = hasActiveFocus() && fromKeyboard_;
     if (shown == keyboardFocus_)
         return;
     keyboardFocus_ = shown;
     emit keyboardFocusChanged();
+}
+
+void KeyboardFocusItem::tellKeeper() const
+{
+    // An item leaving the scene (its page torn down) has nothing to tell.
+    if (!window())
+        return;
+    if (FocusKeeper* keeper = FocusKeeper::of(this))
+        keeper->stopChanged();
 }
 
 } // namespace screens

@@ -13,10 +13,8 @@ Rectangle {
     signal backClicked
     signal trailingClicked
 
-    // Gives the back button the focus, with its ring when keyboard is true.
-    function focusBack(keyboard) {
-        back.takeFocus(keyboard)
-    }
+    // The back button, the page's main stop while its content reloads.
+    readonly property Item backButton: back
 
     implicitHeight: 52
     color: Theme.color("windowBackground")
@@ -31,6 +29,7 @@ Rectangle {
             id: back
             objectName: "backButton"
             visible: root.backGlyph.length > 0
+            focusKey: "back"
             glyph: root.backGlyph
             onClicked: root.backClicked()
         }
@@ -49,6 +48,7 @@ Rectangle {
         ToolbarButton {
             objectName: "trailingButton"
             visible: root.trailingGlyph.length > 0
+            focusKey: "trailing"
             glyph: root.trailingGlyph
             enabled: root.trailingEnabled
             onClicked: root.trailingClicked()

@@ -11,6 +11,13 @@ Item {
     // The appear action: look at the Contacts authorization once.
     Component.onCompleted: root.viewModel.refreshContactsStatus()
 
+    // The focus starts on the primary button, or on the page's first button while the
+    // primary one is off, and comes back to a button that was off once it is on again.
+    FocusKeeper {
+        scope: root
+        mainStop: primaryButton.enabled ? primaryButton : pages
+    }
+
     ColumnLayout {
         width: 600
         height: 650
@@ -44,6 +51,7 @@ Item {
         }
 
         Item {
+            id: pages
             Layout.fillWidth: true
             Layout.fillHeight: true
 
@@ -68,6 +76,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 visible: root.viewModel.showsBackButton
+                focusKey: "back"
                 text: root.viewModel.labels.back
                 font: Theme.font("body")
                 foreground: Theme.color("primary")
@@ -77,8 +86,10 @@ Item {
             }
 
             FilledButton {
+                id: primaryButton
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                focusKey: "primary"
                 text: root.viewModel.primaryButtonTitle
                 font: Theme.font("body", "semibold")
                 color: Theme.fillColor(root.viewModel.primaryButtonColor)

@@ -19,7 +19,6 @@ ColumnLayout {
     // The keyboard: Escape and Alt+Left go back, the page keys scroll, and the focus
     // stays in view. Only the page on top of the stack answers.
     focus: true
-    StackView.onActivating: root.forceActiveFocus()
     PageKeyboard {
         id: keyboard
         flickable: page
@@ -28,6 +27,14 @@ ColumnLayout {
     }
     Keys.onPressed: event => {
         event.accepted = keyboard.press(event.key, event.modifiers)
+    }
+    // The page itself has the focus when it appears, so that its keys work.
+    FocusKeeper {
+        scope: root
+        mainStop: bar.backButton
+        focusMainStopOnAppear: false
+        active: !root.StackView.view || root.StackView.status === StackView.Activating
+                || root.StackView.status === StackView.Active
     }
 
     NavigationBar {

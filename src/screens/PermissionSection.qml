@@ -28,6 +28,7 @@ ColumnLayout {
 
         FilledButton {
             Layout.fillWidth: true
+            focusKey: "openSettings"
             glyph: root.viewModel.labels.openSystemSettingsGlyph
             text: root.viewModel.labels.openSystemSettings
             font: Theme.font("headline")
@@ -39,6 +40,7 @@ ColumnLayout {
             Layout.fillWidth: true
             busy: root.viewModel.isCheckingPermissions
             enabled: !root.viewModel.isCheckingPermissions
+            focusKey: "checkPermission"
             glyph: root.viewModel.checkButtonGlyph
             text: root.viewModel.checkButtonTitle
             font: Theme.font("body")

@@ -8,6 +8,8 @@ Rectangle {
     property string glyph
     property font font: Theme.symbolFont(18)
     property color tint: Theme.color("primary")
+    // Names the button's Tab stop within its page.
+    property alias focusKey: stop.focusKey
     signal clicked
 
     implicitWidth: 36
@@ -33,11 +35,6 @@ Rectangle {
         hoverEnabled: true
         enabled: root.enabled
         onClicked: root.clicked()
-    }
-
-    // Gives the button the focus, with its ring when keyboard is true.
-    function takeFocus(keyboard) {
-        stop.forceActiveFocus(keyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
     }
 
     FocusStop {

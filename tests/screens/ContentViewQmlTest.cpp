@@ -1,4 +1,5 @@
 #include "ChatListFixture.h"
+#include "FocusProbe.h"
 #include "QmlScene.h"
 #include "fixtures/DemoHome.h"
 #include "screens/ContentViewModel.h"
@@ -13,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using testing_support::ChatListFixture;
 using testing_support::ContactsAnswer;
 using testing_support::ContactsSetup;
+using testing_support::focusedControl;
 using testing_support::QmlScene;
 using testing_support::takeQtWarnings;
 
@@ -379,24 +382,6 @@ TEST(ContentViewQmlTest, TheKeyboardWalksTheListAndOpensTheChosenChat)
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
-// What has the keyboard focus: the list, or the named control (or the label of the
-// button) whose Tab stop has it, with "*" when its ring shows.
-QString focusedControl(const QmlScene& scene)
-{
-    QQuickItem* focused = scene.focusItem();
-    if (!focused)
-        return QString();
-    if (focused->inherits("QQuickListView"))
-        return QStringLiteral("list");
-    const QString ring = focused->property("keyboardFocus").toBool() ? QStringLiteral("*") : QString();
-    QQuickItem* control = focused->parentItem();
-    if (!control)
-        return QString();
-    if (!control->objectName().isEmpty())
-        return control->objectName() + ring;
-    return testing_support::visibleTextsUnder(control).join(' ') + ring;
-}
-
 // Tab and Shift+Tab go round the list screen's controls in reading order, the list being
 // one stop; Return and Space activate the control that has the focus.
 TEST(ContentViewQmlTest, TabGoesRoundTheControlsAndTheKeysActivateThem)
@@ -444,15 +429,121 @@ TEST(ContentViewQmlTest, TabGoesRoundTheControlsAndTheKeysActivateThem)
         Screen screen(f);
         ASSERT_TRUE(screen.loaded);
         screen.finishLoad();
+        EXPECT_EQ(focusedControl(screen.scene), "⚙ Open System Settings*") << "the error screen's first button";
         QStringList walk;
         for (int i = 0; i < 3; ++i) {
             screen.scene.press(Qt::Key_Tab);
             walk << focusedControl(screen.scene);
         }
-        EXPECT_EQ(walk, (QStringList{"trailingButton*", "⚙ Open System Settings*", "↻ Try Again*"}));
+        EXPECT_EQ(walk, (QStringList{"↻ Try Again*", "trailingButton*", "⚙ Open System Settings*"}));
+        screen.scene.press(Qt::Key_Tab);
         screen.scene.press(Qt::Key_Return);
         EXPECT_TRUE(f.model->isLoading()) << "Return on Try Again loads again";
     }
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+QQuickItem* namedItem(QQuickItem* root, const QString& name)
+{
+    return findItem(root, [&](QQuickItem* item) { return item->objectName() == name; });
+}
+
+int countOf(const std::vector<std::string>& names, const std::string& name)
+{
+    return static_cast<int>(std::count(names.begin(), names.end(), name));
+}
+
+// The refresh button is off while it reloads; the focus comes back to it, ring and all,
+// and the same key reloads again.
+TEST(ContentViewQmlTest, TheFocusComesBackToRefreshAfterTheReload)
+{
+    ChatListFixture f;
+    f.writeChats(testing_support::numberedChats(3));
+    f.scriptDraws(1);
+    Screen screen(f);
+    ASSERT_TRUE(screen.loaded);
+    screen.finishLoad();
+    screen.scene.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(focusedControl(screen.scene), "trailingButton*");
+    QQuickItem* refresh = namedItem(screen.scene.root(), QStringLiteral("trailingButton"));
+    ASSERT_NE(refresh, nullptr);
+
+    f.scriptDraws(1);
+    screen.scene.press(Qt::Key_Space);
+    screen.scene.settle(100);
+    ASSERT_TRUE(f.model->isLoading()) << "Space reloads";
+    EXPECT_FALSE(refresh->isEnabled()) << "off while it loads";
+
+    screen.finishLoad();
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_EQ(focusedControl(screen.scene), "trailingButton*") << "back on the button, with its ring";
+
+    f.scriptDraws(1);
+    screen.scene.press(Qt::Key_Space);
+    EXPECT_TRUE(f.model->isLoading()) << "Space reloads again";
+    f.runToEnd();
+    EXPECT_EQ(countOf(f.eventNames(), "chats_load_started"), 3);
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+// Closed by keyboard, the banner takes no second key while it folds, and the focus goes
+// to the list: Down and Return open the first chat.
+TEST(ContentViewQmlTest, ClosingTheBannerByKeyboardHandsTheFocusToTheList)
+{
+    ChatListFixture f(ContactsSetup::none);
+    f.answer = ContactsAnswer::fails;
+    f.writeChats(testing_support::numberedChats(3));
+    f.scriptDraws(1);
+    Screen screen(f);
+    ASSERT_TRUE(screen.loaded);
+    screen.finishLoad();
+    const QString firstChat = QString::fromStdString(f.model->chats().front().displayName().value_or(""));
+    ASSERT_FALSE(firstChat.isEmpty());
+
+    screen.scene.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(focusedControl(screen.scene), "dismissButton*");
+    screen.scene.press(Qt::Key_Space);
+    screen.scene.settle(100);
+    screen.scene.press(Qt::Key_Space);
+    screen.scene.settle(1000);
+    EXPECT_FALSE(screen.shows("Seeing phone numbers instead of names?"));
+    EXPECT_EQ(countOf(f.eventNames(), "contacts_banner_dismissed"), 1) << "sent once";
+    EXPECT_EQ(focusedControl(screen.scene), "list");
+
+    // The chat's loading steps draw their phrases.
+    for (int i = 0; i < 3; ++i)
+        f.random->push(0);
+    screen.scene.press(Qt::Key_Down);
+    screen.scene.press(Qt::Key_Return);
+    screen.scene.settle(1000);
+    EXPECT_TRUE(screen.shows(backGlyph())) << "a chat's page is open";
+    EXPECT_TRUE(screen.shows(firstChat));
+    EXPECT_EQ(f.eventNames().back(), "chat_detail_viewed");
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+// Without a Messages database the load fails as it does in the app: the error screen
+// starts with the focus on its first button, and a failed retry puts it back there.
+TEST(ContentViewQmlTest, TheErrorScreenKeepsTheFocusOnTryAgain)
+{
+    ChatListFixture f;
+    f.scriptDraws(0);
+    Screen screen(f);
+    ASSERT_TRUE(screen.loaded);
+    screen.finishLoad();
+    ASSERT_TRUE(screen.shows("Oops!"));
+    EXPECT_EQ(focusedControl(screen.scene), "↻ Try Again*") << "no Tab needed";
+
+    for (int retry = 1; retry <= 2; ++retry) {
+        SCOPED_TRACE(retry);
+        f.scriptDraws(0);
+        screen.scene.press(Qt::Key_Space);
+        EXPECT_TRUE(f.model->isLoading()) << "Space retries";
+        screen.finishLoad();
+        EXPECT_TRUE(screen.shows("Oops!"));
+        EXPECT_EQ(focusedControl(screen.scene), "↻ Try Again*");
+    }
+    EXPECT_EQ(countOf(f.eventNames(), "chats_load_started"), 3);
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 

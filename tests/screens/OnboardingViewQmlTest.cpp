@@ -1,3 +1,4 @@
+#include "FocusProbe.h"
 #include "QmlScene.h"
 #include "ScreenTestEnvironment.h"
 #include "screens/OnboardingViewModel.h"
@@ -9,6 +10,7 @@
 #include <functional>
 
 using testing_support::ContactsSetup;
+using testing_support::focusedControl;
 using testing_support::QmlScene;
 using testing_support::ScreenTestEnvironment;
 using testing_support::takeQtWarnings;
@@ -134,17 +136,6 @@ TEST(OnboardingViewQmlTest, TheNotDetectedHintAppearsWithoutMovingTheButtons)
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
-// The visible texts of the button whose Tab stop has the keyboard focus, with "*" when
-// its ring shows.
-QString focusedButton(const QmlScene& scene)
-{
-    QQuickItem* focused = scene.focusItem();
-    if (!focused || !focused->parentItem())
-        return QString();
-    return testing_support::visibleTextsUnder(focused->parentItem()).join(' ') +
-           (focused->property("keyboardFocus").toBool() ? "*" : "");
-}
-
 // The onboarding flow by keyboard: Tab reaches the current page's buttons and the flow's
 // own, skipping a disabled one, and Return and Space press them.
 TEST(OnboardingViewQmlTest, TheKeyboardWalksTheFlow)
@@ -153,7 +144,7 @@ TEST(OnboardingViewQmlTest, TheKeyboardWalksTheFlow)
     ASSERT_TRUE(s.loaded);
     s.show();
     s.scene.press(Qt::Key_Tab);
-    EXPECT_EQ(focusedButton(s.scene), "Continue*");
+    EXPECT_EQ(focusedControl(s.scene), "Continue*");
     s.scene.press(Qt::Key_Return);
     s.show();
     EXPECT_EQ(s.model->currentStep(), 1);
@@ -161,18 +152,64 @@ TEST(OnboardingViewQmlTest, TheKeyboardWalksTheFlow)
     s.show();
     ASSERT_EQ(s.model->currentStep(), 2);
 
+    EXPECT_EQ(focusedControl(s.scene), "↗ Open System Settings*") << "the primary button is off here";
     QStringList walk;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         s.scene.press(Qt::Key_Tab);
-        walk << focusedButton(s.scene);
+        walk << focusedControl(s.scene);
     }
-    EXPECT_EQ(walk, (QStringList{"↗ Open System Settings*", "↻ I've already granted access*", "Back*",
-                                 "↗ Open System Settings*"}))
+    EXPECT_EQ(walk, (QStringList{"↻ I've already granted access*", "Back*", "↗ Open System Settings*"}))
         << "\"Waiting for Permission...\" is disabled";
     s.scene.press(Qt::Key_Backtab, Qt::ShiftModifier);
     s.scene.press(Qt::Key_Return);
     s.show();
     EXPECT_EQ(s.model->currentStep(), 1) << "Back";
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+// Return alone walks the flow: each page starts with the focus on its primary button,
+// or on "Open System Settings" while the primary one waits for permission; a button that
+// is off for a moment, or hidden, hands the focus on without losing its ring.
+TEST(OnboardingViewQmlTest, TheFocusAlwaysHasAHome)
+{
+    OnboardingScene s;
+    ASSERT_TRUE(s.loaded);
+    s.show();
+    EXPECT_EQ(focusedControl(s.scene), "Continue*") << "no Tab needed";
+    s.scene.press(Qt::Key_Return);
+    s.show();
+    s.scene.press(Qt::Key_Return);
+    s.show();
+    ASSERT_EQ(s.model->currentStep(), 2);
+    EXPECT_EQ(focusedControl(s.scene), "↗ Open System Settings*");
+    s.scene.press(Qt::Key_Return);
+    s.show();
+    EXPECT_EQ(s.env.analytics->names().back(), "onboarding_open_settings_clicked");
+    EXPECT_EQ(s.env.systemSettings->opened, std::vector<std::string>{"Privacy_AllFiles"});
+
+    // The check turns its button off while it runs.
+    s.scene.press(Qt::Key_Tab);
+    ASSERT_EQ(focusedControl(s.scene), "↻ I've already granted access*");
+    s.scene.press(Qt::Key_Space);
+    s.show();
+    EXPECT_TRUE(s.model->permissionCheckFailed());
+    EXPECT_EQ(focusedControl(s.scene), "↻ I've already granted access*");
+
+    // Back on the second page, Back stays; on the first it disappears.
+    s.scene.press(Qt::Key_Tab);
+    ASSERT_EQ(focusedControl(s.scene), "Back*");
+    s.scene.press(Qt::Key_Return);
+    s.show();
+    ASSERT_EQ(s.model->currentStep(), 1);
+    EXPECT_EQ(focusedControl(s.scene), "Back*");
+    s.scene.press(Qt::Key_Return);
+    s.show();
+    ASSERT_EQ(s.model->currentStep(), 0);
+    EXPECT_EQ(focusedControl(s.scene), "Continue*");
+    s.scene.press(Qt::Key_Return);
+    s.show();
+    EXPECT_EQ(s.model->currentStep(), 1) << "Return goes forward again";
+    EXPECT_EQ(focusedControl(s.scene), "Continue*") << "Back, shown again, does not take the focus back";
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
