@@ -239,4 +239,55 @@ TEST_F(ChatDetailJourneyTest, ByKeyboardAlone)
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
+// A first start by keyboard alone: each onboarding page starts with the focus on a
+// button, and when the flow ends the chat list has the focus, ready for Return.
+TEST(FirstStartJourneyTest, ByKeyboardAloneFromOnboardingToAChat)
+{
+    ScreenTestEnvironment env{ContactsSetup::none};
+    fixtures::writeDemoHome(env.home.path());
+    env.fileProbe->readable = false;
+    auto app = std::make_unique<app::MurmurexApp>(env.environment());
+    QmlScene scene;
+    takeQtWarnings();
+    ASSERT_TRUE(scene.load(QStringLiteral("RootView"), {{QStringLiteral("app"), QVariant::fromValue(app.get())}},
+                           QSize(1200, 900)));
+    app->checkPermissions();
+    ASSERT_TRUE(runUntil(env, scene, [&] { return scene.visibleTexts().contains("Welcome to Murmurex! 🎉"); }));
+    scene.settle(1000);
+
+    scene.press(Qt::Key_Return);
+    scene.settle(1000);
+    scene.press(Qt::Key_Return);
+    scene.settle(1000);
+    ASSERT_TRUE(scene.visibleTexts().contains("Grant Full Disk Access"));
+    env.fileProbe->readable = true;
+    scene.press(Qt::Key_Tab); // from "Open System Settings" to the check
+    scene.press(Qt::Key_Space);
+    scene.settle(1000);
+    ASSERT_TRUE(scene.visibleTexts().contains("Access Granted!"));
+    EXPECT_TRUE(ringShows(scene)) << "the check's button keeps the focus";
+
+    // Through Back to the primary button, then on to the end of the flow.
+    scene.press(Qt::Key_Tab);
+    scene.press(Qt::Key_Tab);
+    scene.press(Qt::Key_Return);
+    scene.settle(1000);
+    ASSERT_TRUE(scene.visibleTexts().contains("See Contact Names"));
+    ASSERT_TRUE(ringShows(scene));
+    ASSERT_NE(scene.focusItem()->parentItem(), nullptr);
+    EXPECT_EQ(testing_support::visibleTextsUnder(scene.focusItem()->parentItem()), QStringList{"Get Started!"})
+        << "the demo home has a Contacts store";
+    scene.press(Qt::Key_Return);
+    ASSERT_TRUE(runUntil(env, scene, [&] { return eventsNamed(env, "chats_loaded") == 1; }));
+    scene.settle(1000);
+    QQuickItem* list = visibleOfType(scene.root(), "QQuickListView");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->hasActiveFocus()) << "the list has the focus once onboarding is gone";
+
+    scene.press(Qt::Key_Return);
+    ASSERT_TRUE(runUntil(env, scene, [&] { return linesStartingWith(env, "✅ [Detail] UI updated in") == 1; }));
+    EXPECT_EQ(eventsNamed(env, "chat_detail_viewed"), 1) << "Return opened the first chat";
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
 } // namespace
