@@ -1,11 +1,13 @@
 // Renders the window's states offscreen on fixture data and writes one PNG per state
 // into the folder given as the only argument, at the default and the minimum window
-// size. Fails on any Qt warning and on anything the look audit finds.
+// size. Fails on any Qt warning, on anything the look audit finds, and on a focus ring
+// that is cut or faint.
 #include "ChatListFixture.h"
 #include "GroupChatsDb.h"
 #include "LookAudit.h"
 #include "QmlScene.h"
 #include "QtTestSetup.h"
+#include "RingAudit.h"
 #include "ScreenTestEnvironment.h"
 #include "app/MurmurexApp.h"
 #include "data/iMessageDatabase.h"
@@ -245,6 +247,9 @@ private:
         const testing_support::LookFindings look = testing_support::auditLook(scene.root());
         if (!look.clean())
             fail(name, qPrintable(look.describe()));
+        const QStringList rings = testing_support::auditRings(scene.root());
+        if (!rings.isEmpty())
+            fail(name, qPrintable(rings.join(QLatin1Char('\n'))));
         const QString path = QDir(folder_).filePath(name + QStringLiteral(".png"));
         if (!scene.save(path))
             fail(name, "cannot be written");
@@ -514,6 +519,18 @@ int main(int argc, char** argv)
                 QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
                 QCoreApplication::sendEvent(scene.root()->window(), &down);
             }
+            scene.settle(100);
+        });
+
+    // The ring of the Contacts banner's close button, reached by Shift+Tab from the list.
+    shots.chatList(
+        "39-chat-list-keyboard-banner-close", ContactsSetup::none,
+        [](ScreenTestEnvironment& env, screens::ScreenEnvironment&) {
+            demoHomeWithoutContacts(env.home.path(), false);
+            env.failContactsRequests();
+        },
+        [](ScreenTestEnvironment&, QmlScene& scene) {
+            scene.press(Qt::Key_Backtab, Qt::ShiftModifier);
             scene.settle(100);
         });
 

@@ -1,0 +1,172 @@
+// Focus rings as a keyboard user sees them: drawn whole, standing at least 3:1 from
+// every background they sit on, measured on the window's pixels.
+#include "ChatListFixture.h"
+#include "QmlScene.h"
+#include "RingAudit.h"
+#include "screens/Theme.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using screens::Theme;
+using testing_support::ChatListFixture;
+using testing_support::ContactsAnswer;
+using testing_support::ContactsSetup;
+using testing_support::measureRing;
+using testing_support::QmlScene;
+using testing_support::ringCuts;
+using testing_support::takeQtWarnings;
+
+namespace {
+
+void collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& matches, std::vector<QQuickItem*>& found)
+{
+    if (matches(item))
+        found.push_back(item);
+    for (QQuickItem* child : item->childItems())
+        collect(child, matches, found);
+}
+
+std::vector<QQuickItem*> itemsWhere(QQuickItem* root, const std::function<bool(QQuickItem*)>& matches)
+{
+    std::vector<QQuickItem*> found;
+    if (root)
+        collect(root, matches, found);
+    return found;
+}
+
+bool effectivelyVisible(const QQuickItem* item)
+{
+    for (; item; item = item->parentItem()) {
+        if (!item->isVisible() || item->opacity() <= 0.0)
+            return false;
+    }
+    return true;
+}
+
+// The rings the window shows.
+std::vector<QQuickItem*> shownRings(QQuickItem* root)
+{
+    return itemsWhere(root, [](QQuickItem* item) {
+        return item->objectName() == QLatin1String("focusRing") && effectivelyVisible(item);
+    });
+}
+
+// The ring of a Tab stop (null when it has none).
+QQuickItem* ringOf(QQuickItem* stop)
+{
+    const auto rings =
+        itemsWhere(stop, [](QQuickItem* item) { return item->objectName() == QLatin1String("focusRing"); });
+    return rings.empty() ? nullptr : rings.front();
+}
+
+// The ring is whole and stands out from what it is drawn on.
+void expectWholeAndVisible(QQuickItem* ring)
+{
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(effectivelyVisible(ring)) << "the ring shows";
+    EXPECT_EQ(ringCuts(ring), QStringList());
+    const auto contrast = measureRing(ring);
+    EXPECT_GE(contrast.ratio, Theme::minimumRingContrast) << contrast.where.toStdString();
+}
+
+// A ring, keyboard-focused, on each kind of background the screens draw it on: the page,
+// a card, a tint, a dark fill (the orange banner), beside a filled button, and the chosen
+// row's own ring on its tint.
+TEST(FocusRingQmlTest, TheRingStandsOutFromEveryBackground)
+{
+    const QString whitePage = QStringLiteral("Rectangle { anchors.fill: parent; color: Theme.color(\"controlBackground\") }\n");
+    const QString stop = QStringLiteral("Item { anchors.centerIn: parent; width: 120; height: 32\n"
+                                        "  FocusStop { anchors.fill: parent; radius: 8 } }\n");
+    struct Case {
+        const char* name;
+        QString scene;
+    };
+    const Case cases[] = {
+        {"the page", QStringLiteral("Rectangle { anchors.fill: parent; color: Theme.color(\"windowBackground\") }\n") + stop},
+        {"the white page", whitePage + stop},
+        {"a card", whitePage + QStringLiteral(
+                                   "Shape { anchors.fill: parent; anchors.margins: 8\n"
+                                   "  ShapePath { strokeWidth: -1; fillGradient: LinearGradient { x2: 224; y2: 64\n"
+                                   "      GradientStop { position: 0; color: Theme.color(\"pink\", 0.15) }\n"
+                                   "      GradientStop { position: 1; color: Theme.color(\"red\", 0.15) } }\n"
+                                   "    PathSvg { path: \"M 0 0 L 224 0 L 224 64 L 0 64 Z\" } } }\n") + stop},
+        {"a tint", whitePage + QStringLiteral("Rectangle { anchors.fill: parent; anchors.margins: 8; radius: 12;"
+                                              " color: Theme.color(\"orange\", 0.1) }\n") + stop},
+        {"the orange banner", QStringLiteral("Rectangle { anchors.fill: parent; color: Theme.fillColor(\"orange\", 0.85)\n"
+                                             "  ToolbarButton { anchors.centerIn: parent; implicitWidth: 24; implicitHeight: 24;"
+                                             " glyph: \"✕\"; tint: Theme.color(\"white\", 0.8) } }\n")},
+        {"beside a filled button", whitePage + QStringLiteral("FilledButton { anchors.centerIn: parent; text: \"Try Again\";"
+                                                              " color: Theme.fillColor(\"blue\") }\n")},
+        {"the chosen row", whitePage + QStringLiteral("ChatRow { anchors.centerIn: parent; width: parent.width\n"
+                                                      "  chat: null; chatId: 1; title: \"Book Club\"; sinceText: \"Since Jan 8, 2024\"\n"
+                                                      "  messageCountText: \"12\"; selected: true; focused: true }\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        takeQtWarnings();
+        QmlScene scene;
+        ASSERT_TRUE(scene.loadDocument(
+            (QStringLiteral("import QtQuick\nimport QtQuick.Shapes\nimport Murmurex.Screens\nItem {\n") + c.scene +
+             QStringLiteral("}\n"))
+                .toUtf8(),
+            {}, QSize(240, 80)));
+        const auto stops = itemsWhere(scene.root(), [](QQuickItem* item) {
+            return item->objectName() == QLatin1String("focusStop");
+        });
+        if (!stops.empty())
+            stops.front()->forceActiveFocus(Qt::TabFocusReason);
+        scene.settle(0);
+        const auto rings = shownRings(scene.root());
+        ASSERT_EQ(rings.size(), 1u);
+        expectWholeAndVisible(rings.front());
+        EXPECT_EQ(takeQtWarnings(), QStringList());
+    }
+}
+
+// The chat list screen, loaded, in a window of the app's size.
+struct ListScreen {
+    explicit ListScreen(ChatListFixture& f)
+    {
+        takeQtWarnings();
+        loaded = scene.load(QStringLiteral("ContentView"), {{QStringLiteral("viewModel"), QVariant::fromValue(f.model.get())}},
+                            QSize(1200, 900));
+        f.runToEnd();
+        scene.settle(1000);
+        const auto lists = itemsWhere(scene.root(), [](QQuickItem* item) { return item->inherits("QQuickListView"); });
+        list = lists.empty() ? nullptr : lists.front();
+    }
+
+    QmlScene scene;
+    bool loaded = false;
+    QQuickItem* list = nullptr;
+};
+
+// The Contacts banner's close button, reached by Shift+Tab from the list: its ring
+// stands out from the orange banner around it.
+TEST(FocusRingQmlTest, TheBannersCloseButtonShowsItsRingOnTheOrange)
+{
+    ChatListFixture f(ContactsSetup::none);
+    f.answer = ContactsAnswer::fails;
+    f.writeChats({{.name = "Book Club", .messageCount = 12}});
+    f.scriptDraws(1);
+    ListScreen screen(f);
+    ASSERT_TRUE(screen.loaded);
+    screen.scene.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    screen.scene.settle(16);
+    QQuickItem* focused = screen.scene.focusItem();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_NE(focused->parentItem(), nullptr);
+    ASSERT_EQ(focused->parentItem()->objectName(), QStringLiteral("dismissButton"));
+    const auto rings = shownRings(screen.scene.root());
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_EQ(rings.front(), ringOf(focused));
+    expectWholeAndVisible(rings.front());
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+} // namespace
