@@ -1,6 +1,8 @@
-// Focus rings as a keyboard user sees them: drawn whole, standing at least 3:1 from
-// every background they sit on, measured on the window's pixels.
+// Focus rings as a keyboard user sees them: drawn whole, never cut by a clipping item
+// above them, standing at least 3:1 from every background they sit on, measured on the
+// window's pixels.
 #include "ChatListFixture.h"
+#include "GroupChatDetailFixture.h"
 #include "QmlScene.h"
 #include "RingAudit.h"
 #include "screens/Theme.h"
@@ -16,6 +18,7 @@ using screens::Theme;
 using testing_support::ChatListFixture;
 using testing_support::ContactsAnswer;
 using testing_support::ContactsSetup;
+using testing_support::GroupChatDetailFixture;
 using testing_support::measureRing;
 using testing_support::QmlScene;
 using testing_support::ringCuts;
@@ -126,6 +129,50 @@ TEST(FocusRingQmlTest, TheRingStandsOutFromEveryBackground)
         expectWholeAndVisible(rings.front());
         EXPECT_EQ(takeQtWarnings(), QStringList());
     }
+}
+
+// Each Tab stop of a chat's page, the sender links under "All Perfect Score Messages"
+// among them, shows its ring inside every clipping item above it: the names' clip, the
+// page's scrolling viewport, the window.
+TEST(FocusRingQmlTest, EveryRingOnAChatPageIsInsideEveryClipAboveIt)
+{
+    GroupChatDetailFixture f;
+    takeQtWarnings();
+    QmlScene scene;
+    ASSERT_TRUE(scene.load(QStringLiteral("GroupChatDetailView"),
+                           {{QStringLiteral("viewModel"), QVariant::fromValue(f.model.get())},
+                            {QStringLiteral("backGlyph"), QStringLiteral("‹")}},
+                           QSize(900, 500)));
+    f.model->onAppearAction();
+    f.runToEnd();
+    scene.settle(500);
+
+    QStringList reached;
+    for (int i = 0; i < 100; ++i) {
+        scene.press(Qt::Key_Tab);
+        scene.settle(16);
+        QQuickItem* focused = scene.focusItem();
+        ASSERT_NE(focused, nullptr);
+        const QString key = focused->property("focusKey").toString();
+        if (reached.contains(key))
+            break;
+        reached << key;
+        SCOPED_TRACE(key.toStdString());
+        QQuickItem* ring = ringOf(focused);
+        ASSERT_NE(ring, nullptr);
+        // The clipping items above the ring, walked one by one.
+        for (const QQuickItem* above = ring->parentItem(); above; above = above->parentItem()) {
+            if (!above->clip())
+                continue;
+            const QRectF limit = above->mapRectToScene(QRectF(0, 0, above->width(), above->height()));
+            const QRectF box = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+            EXPECT_TRUE(limit.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box))
+                << "cut by " << above->metaObject()->className() << " " << above->objectName().toStdString();
+        }
+        expectWholeAndVisible(ring);
+    }
+    EXPECT_FALSE(reached.filter(QStringLiteral("senders/")).isEmpty()) << reached.join(' ').toStdString();
+    EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
 // The chat list screen, loaded, in a window of the app's size.

@@ -549,13 +549,12 @@ int main(int argc, char** argv)
         sqlite3_close(db);
     });
     // The demo home's richest chat: every award and perfect scores.
-    shots.chatDetail("25-chat-detail-every-award", std::nullopt, true, {},
-                     {.pick = [](data::iMessageDatabase& database, const data::iMessageChatWithCount& chat) {
-                         const auto statistics = database.getComprehensiveStatistics(chat.id());
-                         return statistics.perfectScoreStats && statistics.funniestParticipant() &&
-                                statistics.mostLovedParticipant() && statistics.mostLikedParticipant() &&
-                                statistics.mostEmphasizedParticipant();
-                     }});
+    const ChatChoice everyAward{.pick = [](data::iMessageDatabase& database, const data::iMessageChatWithCount& chat) {
+        const auto statistics = database.getComprehensiveStatistics(chat.id());
+        return statistics.perfectScoreStats && statistics.funniestParticipant() && statistics.mostLovedParticipant() &&
+               statistics.mostLikedParticipant() && statistics.mostEmphasizedParticipant();
+    }};
+    shots.chatDetail("25-chat-detail-every-award", std::nullopt, true, {}, everyAward);
     shots.chatDetail("26-chat-detail-unnamed-without-perfect-scores", std::nullopt, true, {},
                      {.pick = [](data::iMessageDatabase& database, const data::iMessageChatWithCount& chat) {
                          return !chat.chat.displayName &&
@@ -570,6 +569,16 @@ int main(int argc, char** argv)
             scene.press(Qt::Key_Tab);
             QQuickItem* focused = scene.focusItem();
             if (focused && focused->property("focusKey").toString() == QStringLiteral("participants/1"))
+                break;
+        }
+    });
+
+    // The ring of a sender link under "All Perfect Score Messages", reached by Tab.
+    shots.chatDetail("38-chat-detail-keyboard-sender-link", std::nullopt, false, {}, everyAward, [](QmlScene& scene) {
+        for (int i = 0; i < 100; ++i) {
+            scene.press(Qt::Key_Tab);
+            QQuickItem* focused = scene.focusItem();
+            if (focused && focused->property("focusKey").toString().startsWith(QStringLiteral("senders/")))
                 break;
         }
     });
