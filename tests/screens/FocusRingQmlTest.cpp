@@ -1,6 +1,6 @@
 // Focus rings as a keyboard user sees them: drawn whole, never cut by a clipping item
-// above them, standing at least 3:1 from every background they sit on, measured on the
-// window's pixels.
+// above them, standing at least 3:1 from every background they sit on (measured on the
+// window's pixels), and on the chat list even before a row is chosen.
 #include "ChatListFixture.h"
 #include "GroupChatDetailFixture.h"
 #include "QmlScene.h"
@@ -188,6 +188,21 @@ struct ListScreen {
         list = lists.empty() ? nullptr : lists.front();
     }
 
+    // The title of each row that shows the list's ring.
+    QStringList ringedRows() const
+    {
+        QStringList titles;
+        for (QQuickItem* ring : shownRings(list)) {
+            for (QQuickItem* item = ring; item; item = item->parentItem()) {
+                if (item->property("title").isValid()) {
+                    titles << item->property("title").toString();
+                    break;
+                }
+            }
+        }
+        return titles;
+    }
+
     QmlScene scene;
     bool loaded = false;
     QQuickItem* list = nullptr;
@@ -213,6 +228,62 @@ TEST(FocusRingQmlTest, TheBannersCloseButtonShowsItsRingOnTheOrange)
     ASSERT_EQ(rings.size(), 1u);
     EXPECT_EQ(rings.front(), ringOf(focused));
     expectWholeAndVisible(rings.front());
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+// With no row chosen, the focused list rings its first row without choosing it; the
+// first Down then chooses that row, and the ring follows the chosen row from there, whole
+// also on a row scrolled to the list's edge.
+TEST(FocusRingQmlTest, TheFocusedListRingsItsFirstRowUntilARowIsChosen)
+{
+    ChatListFixture f;
+    f.writeChats(testing_support::numberedChats(12));
+    f.scriptDraws(2);
+    ListScreen screen(f);
+    ASSERT_TRUE(screen.loaded);
+    ASSERT_NE(screen.list, nullptr);
+    ASSERT_TRUE(screen.list->hasActiveFocus());
+    const auto ringOnly = [&](const char* title) {
+        const auto rings = shownRings(screen.scene.root());
+        ASSERT_EQ(rings.size(), 1u);
+        EXPECT_EQ(screen.ringedRows(), QStringList{QString::fromLatin1(title)});
+        expectWholeAndVisible(rings.front());
+    };
+
+    {
+        SCOPED_TRACE("nothing chosen");
+        EXPECT_EQ(screen.list->property("currentIndex").toInt(), -1);
+        ringOnly("Chat 01");
+        EXPECT_EQ(screen.list->property("currentIndex").toInt(), -1) << "the ring chooses nothing";
+    }
+    {
+        SCOPED_TRACE("Down chooses the first row");
+        screen.scene.press(Qt::Key_Down);
+        screen.scene.settle(100);
+        EXPECT_EQ(screen.list->property("currentIndex").toInt(), 0);
+        ringOnly("Chat 01");
+    }
+    {
+        SCOPED_TRACE("Down again");
+        screen.scene.press(Qt::Key_Down);
+        screen.scene.settle(100);
+        EXPECT_EQ(screen.list->property("currentIndex").toInt(), 1);
+        ringOnly("Chat 02");
+    }
+    {
+        SCOPED_TRACE("End chooses the last row, at the foot of the list");
+        screen.scene.press(Qt::Key_End);
+        screen.scene.settle(100);
+        EXPECT_GT(screen.list->property("contentY").toDouble(), 0.0) << "the list scrolled";
+        ringOnly("Chat 12");
+    }
+    {
+        SCOPED_TRACE("the list without the focus");
+        screen.scene.press(Qt::Key_Tab);
+        screen.scene.settle(16);
+        EXPECT_FALSE(screen.list->hasActiveFocus());
+        EXPECT_EQ(screen.ringedRows(), QStringList());
+    }
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 

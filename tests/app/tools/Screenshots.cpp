@@ -522,7 +522,19 @@ int main(int argc, char** argv)
             scene.settle(100);
         });
 
-    // The ring of the Contacts banner's close button, reached by Shift+Tab from the list.
+    // Focus rings on the chat list: the list reached by Tab with no row chosen (the ring
+    // waits on the first row), the banner's close button reached by Shift+Tab, and the
+    // first row chosen by Down.
+    const auto withDemoHome = [](ScreenTestEnvironment& env, screens::ScreenEnvironment&) {
+        fixtures::writeDemoHome(env.home.path());
+    };
+    shots.chatList("37-chat-list-keyboard-no-row-chosen", ContactsSetup::store, withDemoHome,
+                   [](ScreenTestEnvironment&, QmlScene& scene) {
+                       // To the refresh button and back to the list.
+                       scene.press(Qt::Key_Tab);
+                       scene.press(Qt::Key_Tab);
+                       scene.settle(100);
+                   });
     shots.chatList(
         "39-chat-list-keyboard-banner-close", ContactsSetup::none,
         [](ScreenTestEnvironment& env, screens::ScreenEnvironment&) {
@@ -533,6 +545,11 @@ int main(int argc, char** argv)
             scene.press(Qt::Key_Backtab, Qt::ShiftModifier);
             scene.settle(100);
         });
+    shots.chatList("40-chat-list-keyboard-chosen-row", ContactsSetup::store, withDemoHome,
+                   [](ScreenTestEnvironment&, QmlScene& scene) {
+                       scene.press(Qt::Key_Down);
+                       scene.settle(100);
+                   });
 
     using namespace std::chrono_literals;
     shots.chatDetail("20-chat-detail-loading", 1500ms, false);
