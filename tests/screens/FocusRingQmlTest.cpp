@@ -79,7 +79,7 @@ void expectWholeAndVisible(QQuickItem* ring)
 
 // A ring, keyboard-focused, on each kind of background the screens draw it on: the page,
 // a card, a tint, a dark fill (the orange banner), beside a filled button, and the chosen
-// row's own ring on its tint.
+// row's own ring on its tint. A stop focused by a click shows none.
 TEST(FocusRingQmlTest, TheRingStandsOutFromEveryBackground)
 {
     const QString whitePage = QStringLiteral("Rectangle { anchors.fill: parent; color: Theme.color(\"controlBackground\") }\n");
@@ -121,8 +121,13 @@ TEST(FocusRingQmlTest, TheRingStandsOutFromEveryBackground)
         const auto stops = itemsWhere(scene.root(), [](QQuickItem* item) {
             return item->objectName() == QLatin1String("focusStop");
         });
-        if (!stops.empty())
+        if (!stops.empty()) {
+            stops.front()->forceActiveFocus(Qt::MouseFocusReason);
+            scene.settle(0);
+            EXPECT_TRUE(shownRings(scene.root()).empty()) << "a click gives the focus without a ring";
+            scene.root()->forceActiveFocus();
             stops.front()->forceActiveFocus(Qt::TabFocusReason);
+        }
         scene.settle(0);
         const auto rings = shownRings(scene.root());
         ASSERT_EQ(rings.size(), 1u);
