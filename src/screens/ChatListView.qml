@@ -19,7 +19,8 @@ ListView {
 
     // The keyboard, as a desktop list takes it: the arrows, Home and End choose a row
     // (the first press of an arrow chooses the first row), Return opens it, or the
-    // first row when none is chosen yet.
+    // first row when none is chosen yet. Until a row is chosen, the focus ring waits on
+    // the first row.
     focus: true
     // One stop of the Tab chain, however many rows.
     activeFocusOnTab: true
@@ -63,7 +64,7 @@ ListView {
         groupChatText: root.viewModel.labels.groupChat
         messagesText: root.viewModel.labels.messages
         selected: ListView.isCurrentItem
-        focused: ListView.isCurrentItem && root.activeFocus
+        focused: root.activeFocus && (ListView.isCurrentItem || (root.currentIndex < 0 && index === 0))
         onClicked: {
             root.currentIndex = index
             root.forceActiveFocus()

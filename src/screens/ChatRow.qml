@@ -14,7 +14,7 @@ Item {
     property string groupChatGlyph
     property string groupChatText
     property string messagesText
-    // The row chosen in the list, and whether the list has the keyboard focus.
+    // The row chosen in the list, and whether the list's focus ring is on the row.
     property bool selected: false
     property bool focused: false
     signal clicked
@@ -22,15 +22,21 @@ Item {
     implicitHeight: row.implicitHeight + 8 + 12
 
     Rectangle {
+        id: background
         anchors.fill: parent
         anchors.leftMargin: 10
         anchors.rightMargin: 10
         radius: 6
-        color: mouse.pressed || root.focused ? Theme.color("blue", 0.15)
-                                             : (mouse.containsMouse ? Theme.color("black", 0.04) : "transparent")
-        // The focus ring of the chosen row.
-        border.width: root.focused ? 2 : 0
-        border.color: Theme.color("blue")
+        color: mouse.pressed || (root.selected && root.focused)
+               ? Theme.color("blue", 0.15)
+               : (mouse.containsMouse ? Theme.color("black", 0.04) : "transparent")
+
+        // Drawn inside the row: rows meet edge to edge, and the list clips at its edges.
+        FocusRing {
+            shown: root.focused
+            radius: background.radius
+            outset: 0
+        }
     }
 
     RowLayout {

@@ -138,26 +138,36 @@ ColumnLayout {
                     RowLayout {
                         Layout.fillWidth: true
 
-                        Text {
+                        // The name's cell. The link lies over the name as its sibling,
+                        // outside the name's clip, which would cut the link's ring.
+                        Item {
                             Layout.fillWidth: true
-                            text: card.modelData.sender
-                            // Someone else's text: none of it draws outside the item.
-                            clip: true
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font: {
-                                const headline = Theme.font("headline");
-                                headline.underline = card.senderLinked;
-                                return headline;
+                            implicitWidth: senderName.implicitWidth
+                            implicitHeight: senderName.implicitHeight
+                            baselineOffset: senderName.baselineOffset
+
+                            Text {
+                                id: senderName
+                                anchors.fill: parent
+                                text: card.modelData.sender
+                                // Someone else's text: none of it draws outside the item.
+                                clip: true
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font: {
+                                    const headline = Theme.font("headline");
+                                    headline.underline = card.senderLinked;
+                                    return headline;
+                                }
+                                color: card.senderLinked ? Theme.textColor("blue") : Theme.color("primary")
                             }
-                            color: card.senderLinked ? Theme.textColor("blue") : Theme.color("primary")
 
                             LinkArea {
                                 objectName: "participantLink"
                                 // The name itself, grown to a comfortable target.
-                                width: Math.max(24, Math.min(parent.width, parent.contentWidth))
-                                height: Math.max(24, parent.height)
-                                y: (parent.height - height) / 2
+                                width: Math.max(24, Math.min(senderName.width, senderName.contentWidth))
+                                height: Math.max(24, senderName.height)
+                                y: (senderName.height - height) / 2
                                 enabled: card.senderLinked
                                 radius: 4
                                 focusKey: "senders/" + card.index

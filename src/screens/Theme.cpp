@@ -212,6 +212,18 @@ QColor Theme::symbolColor(const QString& name)
     });
 }
 
+QColor Theme::focusRingColor()
+{
+    return darkenedUntil(color(QStringLiteral("blue")), [](const QColor& ring) {
+        return contrastRatio(ring, darkestBehindText()) >= minimumTextContrast;
+    });
+}
+
+QColor Theme::focusRingEdgeColor()
+{
+    return color(QStringLiteral("white"));
+}
+
 QColor Theme::blend(const QColor& top, double opacity, const QColor& bottom)
 {
     const auto mix = [&](double a, double b) { return a * opacity + b * (1 - opacity); };

@@ -47,6 +47,13 @@ public:
     Q_INVOKABLE static QColor textColor(const QString& name);
     // The same for a lone monochrome symbol (an icon drawn as a glyph), which needs less.
     Q_INVOKABLE static QColor symbolColor(const QString& name);
+    // The two tones of a focus ring. The dark line is the accent blue darkened (hue kept)
+    // to the text minimum on the darkest page, card, tint or chosen row, a margin over the
+    // ring's own minimum that also covers hover and press shades. The light lines along
+    // both its sides stand out from dark fills (the orange banner, filled buttons), where
+    // the dark line would not.
+    Q_INVOKABLE static QColor focusRingColor();
+    Q_INVOKABLE static QColor focusRingEdgeColor();
     // `top` drawn at `opacity` over the opaque `bottom`: the colour that shows.
     static QColor blend(const QColor& top, double opacity, const QColor& bottom);
     // The contrast ratio of two opaque colours, from 1 to 21.
@@ -58,6 +65,8 @@ public:
     static constexpr double minimumTextContrast = 4.5;
     // What a lone symbol must reach against whatever is drawn behind it.
     static constexpr double minimumSymbolContrast = 3.0;
+    // What a focus ring must reach against whatever is drawn around it.
+    static constexpr double minimumRingContrast = 3.0;
     // The families of the three kinds of glyph.
     static QString textFamily();
     static QString emojiFamily();

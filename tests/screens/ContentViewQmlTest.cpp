@@ -333,7 +333,8 @@ TEST(ContentViewQmlTest, TheKeyboardWalksTheListAndOpensTheChosenChat)
         return QString::fromStdString(f.model->chats()[row].displayName().value_or("Unnamed Group"));
     };
     ASSERT_TRUE(list->hasActiveFocus()) << "the list takes the keyboard when it shows";
-    EXPECT_EQ(focusedRows(screen.scene.root()), QStringList()) << "nothing chosen before a key";
+    EXPECT_EQ(focusedRows(screen.scene.root()), QStringList{title(0)}) << "the ring waits on the first row";
+    EXPECT_EQ(list->property("currentIndex").toInt(), -1) << "nothing chosen before a key";
 
     press(list, Qt::Key_Down);
     press(list, Qt::Key_Down);

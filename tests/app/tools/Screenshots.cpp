@@ -1,11 +1,13 @@
 // Renders the window's states offscreen on fixture data and writes one PNG per state
 // into the folder given as the only argument, at the default and the minimum window
-// size. Fails on any Qt warning and on anything the look audit finds.
+// size. Fails on any Qt warning, on anything the look audit finds, and on a focus ring
+// that is cut or faint.
 #include "ChatListFixture.h"
 #include "GroupChatsDb.h"
 #include "LookAudit.h"
 #include "QmlScene.h"
 #include "QtTestSetup.h"
+#include "RingAudit.h"
 #include "ScreenTestEnvironment.h"
 #include "app/MurmurexApp.h"
 #include "data/iMessageDatabase.h"
@@ -245,6 +247,9 @@ private:
         const testing_support::LookFindings look = testing_support::auditLook(scene.root());
         if (!look.clean())
             fail(name, qPrintable(look.describe()));
+        const QStringList rings = testing_support::auditRings(scene.root());
+        if (!rings.isEmpty())
+            fail(name, qPrintable(rings.join(QLatin1Char('\n'))));
         const QString path = QDir(folder_).filePath(name + QStringLiteral(".png"));
         if (!scene.save(path))
             fail(name, "cannot be written");
@@ -517,6 +522,35 @@ int main(int argc, char** argv)
             scene.settle(100);
         });
 
+    // Focus rings on the chat list: the list reached by Tab with no row chosen (the ring
+    // waits on the first row), the banner's close button reached by Shift+Tab, and the
+    // first row chosen by Down.
+    const auto withDemoHome = [](ScreenTestEnvironment& env, screens::ScreenEnvironment&) {
+        fixtures::writeDemoHome(env.home.path());
+    };
+    shots.chatList("37-chat-list-keyboard-no-row-chosen", ContactsSetup::store, withDemoHome,
+                   [](ScreenTestEnvironment&, QmlScene& scene) {
+                       // To the refresh button and back to the list.
+                       scene.press(Qt::Key_Tab);
+                       scene.press(Qt::Key_Tab);
+                       scene.settle(100);
+                   });
+    shots.chatList(
+        "39-chat-list-keyboard-banner-close", ContactsSetup::none,
+        [](ScreenTestEnvironment& env, screens::ScreenEnvironment&) {
+            demoHomeWithoutContacts(env.home.path(), false);
+            env.failContactsRequests();
+        },
+        [](ScreenTestEnvironment&, QmlScene& scene) {
+            scene.press(Qt::Key_Backtab, Qt::ShiftModifier);
+            scene.settle(100);
+        });
+    shots.chatList("40-chat-list-keyboard-chosen-row", ContactsSetup::store, withDemoHome,
+                   [](ScreenTestEnvironment&, QmlScene& scene) {
+                       scene.press(Qt::Key_Down);
+                       scene.settle(100);
+                   });
+
     using namespace std::chrono_literals;
     shots.chatDetail("20-chat-detail-loading", 1500ms, false);
     shots.chatDetail("21-chat-detail-content", std::nullopt, false);
@@ -532,13 +566,12 @@ int main(int argc, char** argv)
         sqlite3_close(db);
     });
     // The demo home's richest chat: every award and perfect scores.
-    shots.chatDetail("25-chat-detail-every-award", std::nullopt, true, {},
-                     {.pick = [](data::iMessageDatabase& database, const data::iMessageChatWithCount& chat) {
-                         const auto statistics = database.getComprehensiveStatistics(chat.id());
-                         return statistics.perfectScoreStats && statistics.funniestParticipant() &&
-                                statistics.mostLovedParticipant() && statistics.mostLikedParticipant() &&
-                                statistics.mostEmphasizedParticipant();
-                     }});
+    const ChatChoice everyAward{.pick = [](data::iMessageDatabase& database, const data::iMessageChatWithCount& chat) {
+        const auto statistics = database.getComprehensiveStatistics(chat.id());
+        return statistics.perfectScoreStats && statistics.funniestParticipant() && statistics.mostLovedParticipant() &&
+               statistics.mostLikedParticipant() && statistics.mostEmphasizedParticipant();
+    }};
+    shots.chatDetail("25-chat-detail-every-award", std::nullopt, true, {}, everyAward);
     shots.chatDetail("26-chat-detail-unnamed-without-perfect-scores", std::nullopt, true, {},
                      {.pick = [](data::iMessageDatabase& database, const data::iMessageChatWithCount& chat) {
                          return !chat.chat.displayName &&
@@ -553,6 +586,16 @@ int main(int argc, char** argv)
             scene.press(Qt::Key_Tab);
             QQuickItem* focused = scene.focusItem();
             if (focused && focused->property("focusKey").toString() == QStringLiteral("participants/1"))
+                break;
+        }
+    });
+
+    // The ring of a sender link under "All Perfect Score Messages", reached by Tab.
+    shots.chatDetail("38-chat-detail-keyboard-sender-link", std::nullopt, false, {}, everyAward, [](QmlScene& scene) {
+        for (int i = 0; i < 100; ++i) {
+            scene.press(Qt::Key_Tab);
+            QQuickItem* focused = scene.focusItem();
+            if (focused && focused->property("focusKey").toString().startsWith(QStringLiteral("senders/")))
                 break;
         }
     });
