@@ -1,5 +1,6 @@
 #include "FocusKeeper.h"
 
+#include "ItemTree.h"
 #include "KeyboardFocusItem.h"
 
 #include <QKeyEvent>
@@ -10,15 +11,6 @@
 namespace screens {
 
 namespace {
-
-bool isWithin(const QQuickItem* item, const QQuickItem* ancestor)
-{
-    for (; item; item = item->parentItem()) {
-        if (item == ancestor)
-            return true;
-    }
-    return false;
-}
 
 QString focusKeyOf(const QQuickItem* item)
 {

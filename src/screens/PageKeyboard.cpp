@@ -1,5 +1,7 @@
 #include "PageKeyboard.h"
 
+#include "ItemTree.h"
+
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -7,19 +9,6 @@
 #include <vector>
 
 namespace screens {
-
-namespace {
-
-bool isWithin(const QQuickItem* item, const QQuickItem* ancestor)
-{
-    for (; item; item = item->parentItem()) {
-        if (item == ancestor)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 PageKeyboard::PageKeyboard(QObject* parent) : QObject(parent) {}
 
