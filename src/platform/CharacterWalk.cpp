@@ -1,5 +1,7 @@
 #include "platform/CharacterWalk.h"
 
+#include "platform/CharacterBreaks.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
@@ -12,9 +14,9 @@ CharacterWalk::CharacterWalk(std::string_view text) : text_(text)
 {
     UErrorCode status = U_ZERO_ERROR;
     window_ = utext_openUTF8(nullptr, "", 0, &status);
-    breaks_.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status))
-        breaks_.reset(); // without ICU data the walk goes by code points
+    // Without ICU data the walk goes by code points.
+    if (U_SUCCESS(status))
+        breaks_ = characterBreakIterator();
 }
 
 CharacterWalk::~CharacterWalk()

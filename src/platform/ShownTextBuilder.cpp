@@ -1,5 +1,7 @@
 #include "platform/ShownTextBuilder.h"
 
+#include "platform/CharacterBreaks.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
@@ -95,14 +97,11 @@ bool ShownTextBuilder::joinsLast(std::string_view next)
 {
     if (characters_ == 0 || next.empty())
         return false;
-    UErrorCode status = U_ZERO_ERROR;
-    if (!joins_) {
-        joins_.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status))
-            joins_.reset();
-    }
+    if (!joins_)
+        joins_ = characterBreakIterator();
     if (!joins_)
         return false; // without ICU data there are no rules that could join
+    UErrorCode status = U_ZERO_ERROR;
     const std::string_view last = std::string_view(text_).substr(lastStart_);
     const std::string both = std::string(last) + std::string(next);
     std::unique_ptr<UText, UTextCloser> utext(
