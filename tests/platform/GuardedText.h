@@ -17,7 +17,7 @@ public:
     GuardedText(const std::string& readable, std::size_t unreadable)
     {
         const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t start = (page - readable.size() % page) % page; // the readable part ends on a page
+        const std::size_t start = (page - readable.size() % page) % page; // the readable bytes end where a page ends
         guardSize_ = (unreadable + page - 1) / page * page;
         size_ = start + readable.size() + guardSize_;
         void* memory = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
