@@ -21,6 +21,9 @@ namespace {
 
 constexpr const char* kStoreFileName = "AddressBook-v22.abcddb";
 constexpr std::size_t kShortestSuffixMatch = 7;
+// No telephone number has more than 15 digits (E.164), so a longer suffix never stands
+// for one; without this bound a number of n digits would store n suffixes of up to n.
+constexpr std::size_t kLongestSuffixMatch = 15;
 constexpr std::size_t kNoContact = std::numeric_limits<std::size_t>::max();
 
 // The digits of a phone number as one code point each, decimal digits of every script
@@ -77,7 +80,7 @@ std::size_t find(const Map& map, const Key& key)
 struct ContactsStore::Index {
     std::vector<Contact> contacts;
     std::unordered_map<std::u32string, std::size_t> phoneNumbers;
-    // Proper suffixes of at least 7 digits of every number, for queries shorter than the stored number.
+    // Proper suffixes of 7 to 15 digits of every number, for queries shorter than the stored number.
     std::unordered_map<std::u32string, std::size_t> phoneNumberSuffixes;
     std::unordered_map<std::string, std::size_t> emailAddresses;
     std::size_t readableFiles = 0;
@@ -95,7 +98,8 @@ struct ContactsStore::Index {
             const std::u32string key = digitKey(number.value);
             if (position == kNoContact || key.empty())
                 continue;
-            for (std::size_t length = kShortestSuffixMatch; length < key.size(); ++length)
+            const std::size_t longest = std::min(key.size() - 1, kLongestSuffixMatch);
+            for (std::size_t length = kShortestSuffixMatch; length <= longest; ++length)
                 keepFirst(phoneNumberSuffixes, key.substr(key.size() - length), position);
             keepFirst(phoneNumbers, key, position);
         }
@@ -114,7 +118,8 @@ struct ContactsStore::Index {
         std::size_t best = find(phoneNumbers, key);
         if (key.size() >= kShortestSuffixMatch)
             best = std::min(best, find(phoneNumberSuffixes, key));
-        for (std::size_t length = kShortestSuffixMatch; length < key.size(); ++length)
+        const std::size_t longest = std::min(key.size() - 1, kLongestSuffixMatch);
+        for (std::size_t length = kShortestSuffixMatch; length <= longest; ++length)
             best = std::min(best, find(phoneNumbers, key.substr(key.size() - length)));
         return best;
     }

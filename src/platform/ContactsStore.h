@@ -48,7 +48,8 @@ public:
     ContactsStore& operator=(const ContactsStore&) = delete;
 
     // The first contact with a number of the same digits, or where one number's digits
-    // end with the other's and the shorter has at least 7 digits.
+    // end with the other's and the shorter has 7 to 15 digits (the most a telephone
+    // number has).
     std::optional<Contact> contactMatchingPhoneNumber(std::string_view phoneNumber);
     // The first contact with this address, compared without regard to case.
     std::optional<Contact> contactMatchingEmailAddress(std::string_view address);

@@ -1,9 +1,11 @@
 #include "platform/InsertedText.h"
 
-#include "platform/UnicodeText.h"
+#include "platform/CharacterWalk.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -11,78 +13,59 @@ namespace {
 
 constexpr std::string_view kFirstStrongIsolate = "\u2068";
 constexpr std::string_view kPopDirectionalIsolate = "\u2069";
-constexpr std::string_view kEllipsis = "\u2026";
 
 bool opensIsolate(UChar32 c)
 {
     return c == 0x2066 || c == 0x2067 || c == 0x2068; // LRI, RLI, FSI
 }
 
-// The first code points of a character, at most maxCodePointsPerCharacter of them.
-std::string_view boundedCharacter(std::string_view cluster)
+UChar32 firstCodePoint(std::string_view character)
 {
-    const auto length = static_cast<int32_t>(cluster.size());
-    int32_t end = 0;
-    for (std::size_t count = 0; end < length && count < maxCodePointsPerCharacter; ++count)
-        U8_FWD_1(cluster.data(), end, length);
-    return cluster.substr(0, static_cast<std::size_t>(end));
-}
-
-// The text cut after its first maxInsertedCharacters characters, with "…" when cut.
-std::string shortened(std::string_view text)
-{
-    const std::vector<std::string_view> clusters = graphemeClusters(text);
-    if (clusters.size() <= maxInsertedCharacters)
-        return std::string(text);
-    const std::string_view last = clusters[maxInsertedCharacters - 1];
-    const auto kept = static_cast<std::size_t>(last.data() + last.size() - text.data());
-    return std::string(text.substr(0, kept)) + std::string(kEllipsis);
+    int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(character.data(), i, static_cast<int32_t>(std::min<std::size_t>(character.size(), 4)), c);
+    return c;
 }
 
 } // namespace
-
-std::string shownText(std::string_view userText)
-{
-    std::string result;
-    result.reserve(userText.size());
-    for (const std::string_view cluster : graphemeClusters(userText))
-        result += boundedCharacter(cluster);
-    return result;
-}
 
 std::string insertedText(std::string_view userText)
 {
     if (userText.empty())
         return {};
-    const std::string text = shortened(shownText(userText));
-    std::string result(kFirstStrongIsolate);
-    result.reserve(text.size() + 2 * kFirstStrongIsolate.size());
-    // Isolates opened inside are closed before ours; a pop with nothing of the text's
-    // own to close would close ours, so it is left out. Embeddings and overrides need
-    // nothing: the closing pop ends every one opened inside the isolate.
+    // Isolates opened inside are closed before ours; a pop with nothing of the text's own
+    // to close would close ours, so it is left out. Embeddings and overrides need nothing:
+    // the closing pop ends every one opened inside the isolate. Each of these controls and
+    // each paragraph break is a character of its own.
+    CharacterWalk walk(userText);
+    ShownTextBuilder shown(maxInsertedCharacters);
     std::size_t openIsolates = 0;
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        const int32_t start = i;
-        UChar32 c;
-        U8_NEXT(text.data(), i, length, c);
-        const std::string_view bytes = std::string_view(text).substr(static_cast<std::size_t>(start),
-                                                                      static_cast<std::size_t>(i - start));
-        if (c >= 0 && u_charDirection(c) == U_BLOCK_SEPARATOR) {
-            // A paragraph break ends every isolate and override before it.
-            result += ' ';
-        } else if (c >= 0 && opensIsolate(c)) {
-            ++openIsolates;
-            result += bytes;
-        } else if (c == 0x2069) {
-            if (openIsolates > 0) {
-                --openIsolates;
-                result += bytes;
-            }
-        } else {
-            result += bytes;
+    bool cut = false;
+    while (const auto character = walk.next()) {
+        const UChar32 first = firstCodePoint(*character);
+        const bool pops = first == 0x2069;
+        if (pops && openIsolates == 0) {
+            shown.leaveOut();
+            continue;
         }
+        // A paragraph break ends every isolate and override before it.
+        const bool added = first >= 0 && u_charDirection(first) == U_BLOCK_SEPARATOR ? shown.addOwn(" ")
+                                                                                   : shown.add(*character);
+        if (!added) {
+            cut = true;
+            break;
+        }
+        if (opensIsolate(first))
+            ++openIsolates;
+        else if (pops)
+            --openIsolates;
     }
+    const std::string text = shown.finish(cut || walk.stoppedShort());
+
+    std::string result;
+    result.reserve(text.size() + (openIsolates + 2) * kFirstStrongIsolate.size());
+    result += kFirstStrongIsolate;
+    result += text;
     for (; openIsolates > 0; --openIsolates)
         result += kPopDirectionalIsolate;
     result += kPopDirectionalIsolate;

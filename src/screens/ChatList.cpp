@@ -74,7 +74,7 @@ void ChatList::append(const std::vector<data::iMessageChatWithCount>& page)
 QString ChatList::title(const data::iMessageChatWithCount& chat)
 {
     const std::optional<std::string> name = chat.displayName();
-    return name ? shownText(*name) : QStringLiteral("Unnamed Group");
+    return name ? shownName(*name) : QStringLiteral("Unnamed Group");
 }
 
 QString ChatList::messageCountText(const data::iMessageChatWithCount& chat)

@@ -69,7 +69,7 @@ GroupChatDetailViewModel::~GroupChatDetailViewModel() = default;
 
 QString GroupChatDetailViewModel::title() const
 {
-    return shownText(chatWithCount_.displayName().value_or("Group Chat"));
+    return shownName(chatWithCount_.displayName().value_or("Group Chat"));
 }
 
 QString GroupChatDetailViewModel::errorMessageText() const

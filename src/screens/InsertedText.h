@@ -1,23 +1,46 @@
 #pragma once
 
 #include "platform/InsertedText.h"
+#include "platform/ShownText.h"
 
 #include <QString>
 
+#include <cstddef>
 #include <string_view>
 
 namespace screens {
 
-// platform::shownText() for someone else's text that a screen shows on its own.
-inline QString shownText(std::string_view userText)
+// Every text of someone else's reaches QML cut to a bound: a text of megabytes would
+// freeze the window while Qt shapes all of it, only to show a line or three. The bounds
+// are well past what the widest window shows within each text's line limit, so the
+// screens look the same; the data layer keeps the whole text.
+
+// The most characters a name, handle or chat name shows.
+inline constexpr std::size_t maxShownNameCharacters = 500;
+// The most characters a message shows.
+inline constexpr std::size_t maxShownMessageCharacters = 2000;
+
+// A name, handle or chat name that a screen shows on its own.
+inline QString shownName(std::string_view userText)
 {
-    return QString::fromStdString(platform::shownText(userText));
+    return QString::fromStdString(platform::shortenedText(userText, maxShownNameCharacters));
+}
+
+// A message's text.
+inline QString shownMessageText(std::string_view userText)
+{
+    return QString::fromStdString(platform::shortenedText(userText, maxShownMessageCharacters));
 }
 
 // platform::insertedText() for the texts the screens compose.
+inline QString insertedText(std::string_view userText)
+{
+    return QString::fromStdString(platform::insertedText(userText));
+}
+
 inline QString insertedText(const QString& userText)
 {
-    return QString::fromStdString(platform::insertedText(userText.toStdString()));
+    return insertedText(userText.toStdString());
 }
 
 } // namespace screens

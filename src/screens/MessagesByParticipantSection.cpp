@@ -38,7 +38,7 @@ QVariantList toVariantList(const std::vector<ParticipantMessageRow>& rows)
         list.push_back(QVariantMap{
             {QStringLiteral("id"), QVariant::fromValue<qint64>(row.id)},
             {QStringLiteral("handleId"), QVariant::fromValue<qint64>(row.handleId)},
-            {QStringLiteral("name"), shownText(row.name)},
+            {QStringLiteral("name"), shownName(row.name)},
             {QStringLiteral("countText"), row.countText},
             {QStringLiteral("ratio"), row.ratio},
             {QStringLiteral("isLink"), row.isLink},

@@ -35,7 +35,7 @@ ParticipantDetailViewModel::ParticipantDetailViewModel(data::TapbackStats partic
 
 QString ParticipantDetailViewModel::navigationTitle() const
 {
-    return shownText(participant_.displayName());
+    return shownName(participant_.displayName());
 }
 
 ParticipantOverview ParticipantDetailViewModel::overview() const

@@ -19,7 +19,7 @@ ParticipantOverview ParticipantOverview::of(const data::TapbackStats& participan
         total > 0 ? static_cast<double>(participant.messagesSent) / static_cast<double>(total) * 100 : 0.0;
 
     ParticipantOverview overview;
-    overview.name = shownText(participant.displayName());
+    overview.name = shownName(participant.displayName());
     overview.chatLine = QStringLiteral("in ") + insertedText(chatName);
     overview.statCards = {
         {formatNumber(participant.messagesSent), QStringLiteral("Messages"), QStringLiteral("blue")},

@@ -24,7 +24,7 @@ ParticipantPerfectScores ParticipantPerfectScores::of(std::int64_t senderHandleI
             continue;
         std::optional<QString> text;
         if (message.messageText && !message.messageText->empty())
-            text = shownText(*message.messageText);
+            text = shownMessageText(*message.messageText);
         section.cards.push_back({message.messageId, std::move(text),
                                  QStringLiteral("%1 reactions").arg(message.reactionCount),
                                  longDate(message.messageDate)});

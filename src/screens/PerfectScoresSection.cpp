@@ -40,7 +40,7 @@ std::optional<PerfectScoresSection> buildPerfectScoresSection(const data::GroupC
         const double share = entry.totalMessages > 0 ? static_cast<double>(entry.perfectScoreCount) /
                                                            static_cast<double>(entry.totalMessages) * 100.0
                                                      : 0.0;
-        section.rows.push_back({.name = shownText(entry.handle.displayName()),
+        section.rows.push_back({.name = shownName(entry.handle.displayName()),
                                 .ratio = barRatio(static_cast<double>(entry.perfectScoreCount),
                                                   static_cast<double>(largest)),
                                 .count = formatNumber(entry.perfectScoreCount),
@@ -52,8 +52,8 @@ std::optional<PerfectScoresSection> buildPerfectScoresSection(const data::GroupC
     for (const auto& message : scores.topMessages) {
         std::optional<QString> text;
         if (message.messageText && !message.messageText->empty())
-            text = shownText(*message.messageText);
-        section.messages.push_back({.sender = shownText(message.senderName()),
+            text = shownMessageText(*message.messageText);
+        section.messages.push_back({.sender = shownName(message.senderName()),
                                     .senderIndex = participantLinkIndex(statistics.tapbackStats, message.senderHandle.id),
                                     .reactionCount = formatNumber(message.reactionCount),
                                     .text = std::move(text),

@@ -36,7 +36,7 @@ ReactionStatisticsSection::RankedList rankedList(const char* title, const char* 
 
     ReactionStatisticsSection::RankedList list{QString::fromUtf8(title), QString::fromUtf8(color), {}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        list.rows.push_back({.name = shownText(rows[i].displayName()),
+        list.rows.push_back({.name = shownName(rows[i].displayName()),
                              .value = textOf(rows[i]),
                              .ratio = barRatio(valueOf(rows[i]), largest),
                              .participantIndex = links[i]});

@@ -52,7 +52,7 @@ void addCard(std::vector<SummaryCard::ParticipantCard>& cards, const CardStyle& 
         return;
     cards.push_back({.emoji = QString::fromUtf8(style.emoji),
                      .title = uppercased(style.title),
-                     .name = shownText(handle.displayName()),
+                     .name = shownName(handle.displayName()),
                      .countText = formatNumber(count) + QString::fromUtf8(style.countSuffix),
                      .gradientStart = style.gradientStart,
                      .gradientEnd = style.gradientEnd,
@@ -97,7 +97,7 @@ SummaryCard buildSummaryCard(const data::iMessageChatWithCount& chat,
                              const std::optional<data::GroupChatStatistics>& statistics)
 {
     SummaryCard card;
-    card.title = shownText(chat.displayName().value_or("Group Chat"));
+    card.title = shownName(chat.displayName().value_or("Group Chat"));
     card.totalMessages = formatNumber(chat.messageCount);
     card.totalMessagesLabel = QStringLiteral("Total Messages");
 

@@ -1,6 +1,7 @@
 #include "platform/ContactsStore.h"
 
 #include "fixtures/AddressBookBuilder.h"
+#include "fixtures/PeakMemory.h"
 #include "fixtures/TempDir.h"
 #include "platform/Clock.h"
 #include "platform/SqliteOpener.h"
@@ -107,6 +108,41 @@ TEST_F(ContactsStoreTest, PhoneNumbersMatchByDigitsOrByALongEnoughSuffix)
         {"one digit off", "5551234568", std::nullopt},
         {"no digits never match", "", std::nullopt},
         {"arabic-indic digits match ascii ones", "\xD9\xA8\xD9\xA6\xD9\xA7\xD9\xA5\xD9\xA3\xD9\xA0\xD9\xA9", "Local"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(given(store->contactMatchingPhoneNumber(c.query)), c.expected) << c.label;
+}
+
+// No telephone number has more than 15 digits, so no longer suffix is stored or looked
+// up: a stored number of 20,000 digits takes what its digits take, not every suffix of
+// them (which came to gigabytes).
+TEST_F(ContactsStoreTest, PhoneNumberSuffixesMatchUpToFifteenDigits)
+{
+    std::string endless;
+    for (int i = 0; i < 2000; ++i)
+        endless += "9876543210";
+    {
+        AddressBookBuilder book(AddressBookBuilder::storePath(home.path()));
+        book.addContact({.firstName = "International", .phoneNumbers = {"0011 44 20 7946 0958"}});
+        book.addContact({.firstName = "Fifteen", .phoneNumbers = {"123 456 789 012 345"}});
+        book.addContact({.firstName = "Endless", .phoneNumbers = {endless}});
+    }
+    auto store = makeStore();
+    const fixtures::PeakMemory peak;
+    ASSERT_EQ(store->authorizationStatus(), ContactsAuthorizationStatus::authorized);
+    EXPECT_LT(peak.growth(), 64u << 20) << "bytes added by reading the store";
+
+    const MatchCase cases[] = {
+        {"a 12-digit handle ends a stored 16-digit number", "+44 20 7946 0958", "International"},
+        {"a 15-digit suffix", "011 44 20 7946 0958", "International"},
+        {"a 7-digit suffix", "946 0958", "International"},
+        {"a 16-digit handle ends with a stored 15-digit number", "9 123 456 789 012 345", "Fifteen"},
+        {"a 16-digit suffix is longer than any telephone number", "1 0011 44 20 7946 0958", std::nullopt},
+        {"all 20,000 digits", endless, "Endless"},
+        {"the last 15 of them", endless.substr(endless.size() - 15), "Endless"},
+        {"the last 16 of them", endless.substr(endless.size() - 16), std::nullopt},
+        {"a handle of 20,000 digits ending with a stored number", std::string(19'985, '1') + "123456789012345",
+         "Fifteen"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(given(store->contactMatchingPhoneNumber(c.query)), c.expected) << c.label;

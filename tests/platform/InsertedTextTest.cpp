@@ -1,6 +1,12 @@
 #include "platform/InsertedText.h"
 
+#include "GuardedText.h"
+#include "fixtures/IcuCharacters.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -74,6 +80,80 @@ TEST(InsertedTextTest, ShownTextKeepsCharactersShort)
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::shownText(c.text), c.shown) << c.label;
+}
+
+bool isIsolateControl(std::string_view character)
+{
+    return character == "\u2066" || character == "\u2067" || character == "\u2068" || character == "\u2069";
+}
+
+// Whatever the text, the result read again by ICU keeps each character to 31 code points,
+// holds at most 100 characters of the text and "…" between its isolates, and closes every
+// isolate it opens, ours last.
+TEST(InsertedTextTest, InsertedTextKeepsItsPromisesForEveryText)
+{
+    // 26 characters a line; the line break becomes a space.
+    const std::string line = "12:00:01 GET /items 200 \u2705";
+    const std::string log = repeated(line + "\n", 180'000);
+    const struct {
+        const char* label;
+        std::string text;
+        bool cut;
+        std::optional<std::string> inserted = std::nullopt; // with "{" and "}" for the isolates
+    } cases[] = {
+        {"a 5 MB log", log, true, "{" + repeated(line + " ", 3) + "12:00:01 GET /items 20\u2026}"},
+        {"a 1 MB name", repeated("Long name ", 100'000), true, "{" + repeated("Long name ", 10) + "\u2026}"},
+        {"an emoji cut after its joiner", repeated("\U0001F469" + repeated("\u0301", 29) + "\u200D\U0001F469", 1000), true},
+        {"a run of Prepend letters", repeated(repeated("\u0600", 40) + "a", 1000), true},
+        {"a run of leading jamo", repeated(repeated("\u1100", 31) + "\u1161\u11A8", 1000), true},
+        {"a Prepend letter before the cut", std::string(99, 'x') + "\u0600\n" + std::string(10, 'y'), true,
+         "{" + std::string(99, 'x') + "\u2026}"},
+        {"a Prepend letter before a line break", "ab\u0600\ncd", false, "{ab\u0600\u200B cd}"},
+        {"a mark after a line break", "a\n\u0301b", false, "{a \u200B\u0301b}"},
+        {"a Prepend letter before a stray pop", "a\u0600\u2069b", false, "{a\u0600\u200Bb}"},
+        {"a letter under millions of marks, in an open isolate", "\u2067a" + repeated("\u0301", 3'000'000), true,
+         "{\u2067a" + repeated("\u0301", 30) + "\u2026}}"},
+        {"isolates opened and cut", repeated("\u2066x", 300), true},
+        {"ill-formed bytes", repeated("\xE2\x82", 300), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string inserted = platform::insertedText(c.text);
+        if (c.inserted) {
+            EXPECT_EQ(withIsolatesShown(inserted), *c.inserted);
+        }
+        const std::vector<std::string> characters = fixtures::icuCharacters(inserted);
+        std::size_t longest = 0;
+        for (const std::string& character : characters)
+            longest = std::max(longest, fixtures::codePointCount(character));
+        EXPECT_LE(longest, platform::maxCodePointsPerCharacter) << "code points in one character";
+
+        std::size_t ownCharacters = 0;
+        int depth = 0;
+        bool balanced = !characters.empty() && characters.front() == "\u2068";
+        for (std::size_t i = 0; i < characters.size(); ++i) {
+            if (!isIsolateControl(characters[i]))
+                ++ownCharacters;
+            else if (characters[i] == "\u2069")
+                --depth;
+            else
+                ++depth;
+            // Only the last character closes ours.
+            balanced = balanced && depth >= 0 && (depth > 0) == (i + 1 < characters.size());
+        }
+        EXPECT_TRUE(balanced);
+        EXPECT_LE(ownCharacters, platform::maxInsertedCharacters + (c.cut ? 1 : 0));
+        const auto lastOwn = std::find_if(characters.rbegin(), characters.rend(),
+                                          [](const std::string& character) { return !isIsolateControl(character); });
+        EXPECT_EQ(lastOwn != characters.rend() && *lastOwn == "\u2026", c.cut);
+    }
+}
+
+// Only what is kept is read: the bytes past it may as well not be there.
+TEST(InsertedTextTest, InsertedTextReadsNoFurtherThanItKeeps)
+{
+    const testing_support::GuardedText text(std::string(1 << 20, 'x'), 8 << 20);
+    EXPECT_EQ(withIsolatesShown(platform::insertedText(text.text())), "{" + std::string(100, 'x') + "\u2026}");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // that is cut or faint.
 #include "ChatListFixture.h"
 #include "GroupChatsDb.h"
+#include "HugeTextsHome.h"
 #include "LookAudit.h"
 #include "QmlScene.h"
 #include "QtTestSetup.h"
@@ -578,6 +579,13 @@ int main(int argc, char** argv)
                                 !database.getComprehensiveStatistics(chat.id()).perfectScoreStats;
                      }});
     shots.chatDetail("27-chat-detail-long-names", std::nullopt, true, {}, {.writeHome = writeLongNamesHome});
+    // Three pasted 5 MB logs that everyone reacted to, a 1 MB chat name, members named by
+    // pasted documents, and emoji whose cut would glue them together.
+    shots.chatDetail("35-chat-detail-huge-texts", std::nullopt, true, {},
+                     {.writeHome = testing_support::writeHugeTextsHome,
+                      .pick = [](data::iMessageDatabase&, const data::iMessageChatWithCount& chat) {
+                          return chat.chat.displayName.has_value();
+                      }});
     // Focus rings: the page's first Tab stop, then a participant link further down.
     shots.chatDetail("28-chat-detail-keyboard-back", std::nullopt, false, {}, {},
                      [](QmlScene& scene) { scene.press(Qt::Key_Tab); });
@@ -641,6 +649,15 @@ int main(int argc, char** argv)
         shots.participant("34-participant-hostile-names", home.path(), kHostileChatName,
                           firstWhere([](const data::GroupChatStatistics&, const data::TapbackStats& stats) {
                               return stats.displayName().starts_with("Eve");
+                          }));
+    }
+    {
+        // Names from the home's own Contacts store.
+        ScreenTestEnvironment contacts(ContactsSetup::none);
+        testing_support::writeHugeTextsHome(contacts.home.path());
+        shots.participant("36-participant-huge-texts", contacts.home.path(), testing_support::hugeTexts().chatName,
+                          firstWhere([](const data::GroupChatStatistics&, const data::TapbackStats& stats) {
+                              return stats.displayName().starts_with("Ann ");
                           }));
     }
     {
