@@ -13,6 +13,7 @@
 #include "platform/InsertedText.h"
 #include "platform/ShownText.h"
 #include "platform/UnicodeText.h"
+#include "fixtures/RepeatedText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,16 +27,9 @@
 
 namespace {
 
-constexpr std::size_t kNameCharacters = 500;
+using fixtures::repeated;
 
-std::string repeated(std::string_view part, std::size_t times)
-{
-    std::string text;
-    text.reserve(part.size() * times);
-    for (std::size_t i = 0; i < times; ++i)
-        text += part;
-    return text;
-}
+constexpr std::size_t kNameCharacters = 500;
 
 // A log pasted into a message: short lines of ASCII with an emoji each.
 const std::string& hugeText()

@@ -2,21 +2,15 @@
 
 #include "GuardedText.h"
 #include "fixtures/IcuCharacters.h"
+#include "fixtures/RepeatedText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using platform::maxCharacterBytes;
+using fixtures::repeated;
 
-std::string repeated(std::string_view part, std::size_t times)
-{
-    std::string text;
-    text.reserve(part.size() * times);
-    for (std::size_t i = 0; i < times; ++i)
-        text += part;
-    return text;
-}
+using platform::maxCharacterBytes;
 
 // Every character the walk gives, as ICU reads it.
 std::vector<std::string> walked(std::string_view text, bool& stoppedShort)

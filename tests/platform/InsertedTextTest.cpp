@@ -2,6 +2,7 @@
 
 #include "GuardedText.h"
 #include "fixtures/IcuCharacters.h"
+#include "fixtures/RepeatedText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <optional>
 
 namespace {
+
+using fixtures::repeated;
 
 struct InsertedCase {
     const char* label;
@@ -22,14 +25,6 @@ std::string withIsolatesShown(std::string text)
         for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
             text.replace(at, std::string_view(mark).size(), shown);
     }
-    return text;
-}
-
-std::string repeated(std::string_view part, std::size_t times)
-{
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i)
-        text += part;
     return text;
 }
 

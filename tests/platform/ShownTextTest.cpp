@@ -2,6 +2,7 @@
 
 #include "GuardedText.h"
 #include "fixtures/IcuCharacters.h"
+#include "fixtures/RepeatedText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,12 @@
 
 namespace {
 
+using fixtures::repeated;
+
 using platform::maxCodePointsPerCharacter;
 
 constexpr std::string_view kEllipsis = "\u2026";
 constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
-
-std::string repeated(std::string_view part, std::size_t times)
-{
-    std::string text;
-    text.reserve(part.size() * times);
-    for (std::size_t i = 0; i < times; ++i)
-        text += part;
-    return text;
-}
 
 // Repeats part until the text holds at least the given number of bytes.
 std::string filled(std::string_view part, std::size_t bytes)

@@ -6,6 +6,7 @@
 #include "screens/LoadingViewModel.h"
 #include "screens/ParticipantDetailViewModel.h"
 #include "screens/Theme.h"
+#include "fixtures/RepeatedText.h"
 
 #include <QGlyphRun>
 #include <QQuickItem>
@@ -17,13 +18,7 @@ using testing_support::QmlScene;
 
 namespace {
 
-std::string repeated(std::string_view part, std::size_t times)
-{
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i)
-        text += part;
-    return text;
-}
+using fixtures::repeated;
 
 struct HostileName {
     const char* label;

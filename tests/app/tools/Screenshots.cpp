@@ -21,6 +21,7 @@
 #include "screens/LoadingViewModel.h"
 #include "screens/ParticipantDetailViewModel.h"
 #include "screens/SymbolTable.h"
+#include "fixtures/RepeatedText.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -42,6 +43,8 @@ using testing_support::QmlScene;
 using testing_support::ScreenTestEnvironment;
 
 namespace {
+
+using fixtures::repeated;
 
 const QSize kWindow(app::MurmurexApp::defaultWidth, app::MurmurexApp::defaultHeight);
 const QSize kMinimumWindow(app::MurmurexApp::minimumWidth, app::MurmurexApp::minimumHeight);
@@ -365,14 +368,6 @@ void writeLongNamesHome(const std::filesystem::path& home)
     for (const std::int64_t person : people)
         db.addReaction(chat, person, farewell, loved, at + 60'000'000'000);
     db.commit();
-}
-
-std::string repeated(std::string_view part, std::size_t times)
-{
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i)
-        text += part;
-    return text;
 }
 
 // The chat of the hostile names: a name with an unterminated right-to-left override, a

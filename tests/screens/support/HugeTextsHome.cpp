@@ -3,10 +3,13 @@
 #include "data/iMessageDatabase.h"
 #include "fixtures/AddressBookBuilder.h"
 #include "fixtures/MessagesDbBuilder.h"
+#include "fixtures/RepeatedText.h"
 
 namespace testing_support {
 
 namespace {
+
+using fixtures::repeated;
 
 // text repeated until it holds at least bytes.
 std::string filled(std::string_view text, std::size_t bytes)
@@ -14,14 +17,6 @@ std::string filled(std::string_view text, std::size_t bytes)
     std::string result;
     result.reserve(bytes + text.size());
     while (result.size() < bytes)
-        result += text;
-    return result;
-}
-
-std::string repeated(std::string_view text, std::size_t times)
-{
-    std::string result;
-    for (std::size_t i = 0; i < times; ++i)
         result += text;
     return result;
 }
