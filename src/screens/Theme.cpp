@@ -214,9 +214,7 @@ QColor Theme::symbolColor(const QString& name)
 
 QColor Theme::focusRingColor()
 {
-    return darkenedUntil(color(QStringLiteral("blue")), [](const QColor& ring) {
-        return contrastRatio(ring, darkestBehindText()) >= minimumTextContrast;
-    });
+    return textColor(QStringLiteral("blue"));
 }
 
 QColor Theme::focusRingEdgeColor()

@@ -47,9 +47,9 @@ public:
     Q_INVOKABLE static QColor textColor(const QString& name);
     // The same for a lone monochrome symbol (an icon drawn as a glyph), which needs less.
     Q_INVOKABLE static QColor symbolColor(const QString& name);
-    // The two tones of a focus ring. The dark line is the accent blue darkened (hue kept)
-    // to the text minimum on the darkest page, card, tint or chosen row, a margin over the
-    // ring's own minimum that also covers hover and press shades. The light lines along
+    // The two tones of a focus ring. The dark line is the blue of a link (textColor("blue")):
+    // it reaches the text minimum on the darkest page, card, tint or chosen row, a margin
+    // over the ring's own minimum that also covers hover and press shades. The light lines along
     // both its sides stand out from dark fills (the orange banner, filled buttons), where
     // the dark line would not.
     Q_INVOKABLE static QColor focusRingColor();
