@@ -1,3 +1,4 @@
+#include "ItemSearch.h"
 #include "QmlScene.h"
 #include "ScreenTestEnvironment.h"
 #include "app/MurmurexApp.h"
@@ -16,6 +17,7 @@
 #include <string>
 
 using testing_support::ContactsSetup;
+using testing_support::firstItemWhere;
 using testing_support::QmlScene;
 using testing_support::ScreenTestEnvironment;
 using testing_support::takeQtWarnings;
@@ -45,17 +47,6 @@ bool runUntil(ScreenTestEnvironment& env, QmlScene& scene, const std::function<b
         scene.settle(100);
     }
     return done();
-}
-
-QQuickItem* firstEnabledLink(QQuickItem* item)
-{
-    if (item->objectName() == QStringLiteral("participantLink") && item->isEnabled() && item->isVisible())
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = firstEnabledLink(child))
-            return found;
-    }
-    return nullptr;
 }
 
 // The app on the demo home, past onboarding, in a window of its default size.
@@ -98,7 +89,9 @@ TEST_F(ChatDetailJourneyTest, FromTheListToAParticipantAndBack)
     EXPECT_EQ(eventsNamed(env, "chat_detail_loaded"), 1);
     EXPECT_TRUE(scene.visibleTexts().contains("Messages by Participant"));
 
-    QQuickItem* link = firstEnabledLink(scene.root());
+    QQuickItem* link = firstItemWhere(scene.root(), [](QQuickItem* item) {
+        return item->objectName() == QStringLiteral("participantLink") && item->isEnabled() && item->isVisible();
+    });
     ASSERT_NE(link, nullptr);
     scene.click(link);
     scene.settle(1000);
@@ -115,36 +108,11 @@ TEST_F(ChatDetailJourneyTest, FromTheListToAParticipantAndBack)
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
-// The texts under an item, in tree order.
-QStringList textsUnder(QQuickItem* item)
-{
-    QStringList texts;
-    if (item->inherits("QQuickText"))
-        texts << item->property("text").toString();
-    for (QQuickItem* child : item->childItems())
-        texts << textsUnder(child);
-    return texts;
-}
-
 QQuickItem* ancestorNamed(QQuickItem* item, const QString& name)
 {
     for (; item; item = item->parentItem()) {
         if (item->objectName() == name)
             return item;
-    }
-    return nullptr;
-}
-
-// The visible item of a type under item, searched depth first.
-QQuickItem* visibleOfType(QQuickItem* item, const char* className)
-{
-    if (!item->isVisible())
-        return nullptr;
-    if (item->inherits(className))
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = visibleOfType(child, className))
-            return found;
     }
     return nullptr;
 }
@@ -161,11 +129,19 @@ bool ringShows(const QmlScene& scene)
     return focused && focused->property("keyboardFocus").toBool();
 }
 
+// The first visible item of a type in the scene.
+QQuickItem* visibleOfType(const QmlScene& scene, const char* className)
+{
+    return firstItemWhere(scene.root(),
+                          [&](QQuickItem* item) { return item->inherits(className) && item->isVisible(); });
+}
+
 // The name shown in the row of a participant link: the first text two levels up.
 QString rowName(QQuickItem* link)
 {
     QQuickItem* row = link && link->parentItem() ? link->parentItem()->parentItem() : nullptr;
-    return row ? textsUnder(row).value(0) : QString();
+    QQuickItem* text = firstItemWhere(row, [](QQuickItem* item) { return item->inherits("QQuickText"); });
+    return text ? text->property("text").toString() : QString();
 }
 
 // Whether the item lies wholly inside the window.
@@ -189,7 +165,7 @@ TEST_F(ChatDetailJourneyTest, ByKeyboardAlone)
     scene.settle(500);
     ASSERT_TRUE(scene.visibleTexts().contains("Messages by Participant")) << "Return opened the chosen chat";
 
-    QQuickItem* page = visibleOfType(scene.root(), "QQuickFlickable");
+    QQuickItem* page = visibleOfType(scene, "QQuickFlickable");
     ASSERT_NE(page, nullptr);
     ASSERT_FALSE(page->inherits("QQuickListView"));
     EXPECT_EQ(page->property("contentY").toDouble(), 0.0);
@@ -229,7 +205,7 @@ TEST_F(ChatDetailJourneyTest, ByKeyboardAlone)
 
     scene.press(Qt::Key_Left, Qt::AltModifier);
     scene.settle(1000);
-    QQuickItem* list = visibleOfType(scene.root(), "QQuickListView");
+    QQuickItem* list = visibleOfType(scene, "QQuickListView");
     ASSERT_NE(list, nullptr) << "Alt+Left went back to the list";
     EXPECT_TRUE(list->hasActiveFocus());
     ASSERT_NE(list->property("currentItem").value<QQuickItem*>(), nullptr);
@@ -280,7 +256,7 @@ TEST(FirstStartJourneyTest, ByKeyboardAloneFromOnboardingToAChat)
     scene.press(Qt::Key_Return);
     ASSERT_TRUE(runUntil(env, scene, [&] { return eventsNamed(env, "chats_loaded") == 1; }));
     scene.settle(1000);
-    QQuickItem* list = visibleOfType(scene.root(), "QQuickListView");
+    QQuickItem* list = visibleOfType(scene, "QQuickListView");
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->hasActiveFocus()) << "the list has the focus once onboarding is gone";
 

@@ -4,6 +4,7 @@
 #include "data/iMessageRecords.h"
 
 #include "fixtures/AddressBookBuilder.h"
+#include "fixtures/IsolatesShown.h"
 #include "fixtures/TempDir.h"
 #include "platform/ContactsStore.h"
 #include "platform/LogSink.h"
@@ -59,17 +60,10 @@ protected:
     std::unique_ptr<data::ContactsManager::SharedOverride> contacts;
 };
 
-// The text with its direction isolates shown: FIRST STRONG ISOLATE as "{", POP
-// DIRECTIONAL ISOLATE as "}".
+// The name with its direction isolates shown as "{" and "}".
 std::optional<std::string> withIsolatesShown(std::optional<std::string> text)
 {
-    if (!text)
-        return text;
-    for (const auto& [mark, shown] : {std::pair{"\u2068", "{"}, std::pair{"\u2069", "}"}}) {
-        for (auto at = text->find(mark); at != std::string::npos; at = text->find(mark, at))
-            text->replace(at, std::string_view(mark).size(), shown);
-    }
-    return text;
+    return text ? std::optional(fixtures::withIsolatesShown(std::move(*text))) : std::nullopt;
 }
 
 TEST_P(DisplayNameTest, NamesTheChat)

@@ -2,6 +2,7 @@
 
 #include "GuardedText.h"
 #include "fixtures/IcuCharacters.h"
+#include "fixtures/IsolatesShown.h"
 #include "fixtures/RepeatedText.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +13,13 @@
 namespace {
 
 using fixtures::repeated;
+using fixtures::withIsolatesShown;
 
 struct InsertedCase {
     const char* label;
     std::string text;
     std::string inserted; // "{" stands for FIRST STRONG ISOLATE, "}" for POP DIRECTIONAL ISOLATE
 };
-
-std::string withIsolatesShown(std::string text)
-{
-    for (const auto& [mark, shown] : {std::pair{"\u2068", "{"}, std::pair{"\u2069", "}"}}) {
-        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
-            text.replace(at, std::string_view(mark).size(), shown);
-    }
-    return text;
-}
 
 // Whatever a name holds, what follows the closing pop is back at the level of the text
 // around it, and the name keeps at most 100 characters.

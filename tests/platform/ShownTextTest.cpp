@@ -12,18 +12,13 @@
 
 namespace {
 
+using fixtures::filled;
 using fixtures::repeated;
 
 using platform::maxCodePointsPerCharacter;
 
 constexpr std::string_view kEllipsis = "\u2026";
 constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
-
-// Repeats part until the text holds at least the given number of bytes.
-std::string filled(std::string_view part, std::size_t bytes)
-{
-    return repeated(part, (bytes + part.size() - 1) / part.size());
-}
 
 // The first characters of a text, as ICU reads the whole of it.
 std::string firstCharacters(std::string_view text, std::size_t count)

@@ -1,5 +1,6 @@
 #include "ChatListFixture.h"
 #include "FocusProbe.h"
+#include "ItemSearch.h"
 #include "QmlScene.h"
 #include "fixtures/DemoHome.h"
 #include "screens/ContentViewModel.h"
@@ -15,12 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 using testing_support::ChatListFixture;
 using testing_support::ContactsAnswer;
 using testing_support::ContactsSetup;
+using testing_support::firstItemWhere;
 using testing_support::focusedControl;
+using testing_support::itemNamed;
 using testing_support::QmlScene;
 using testing_support::takeQtWarnings;
 
@@ -54,19 +56,6 @@ struct Screen {
     QmlScene scene;
     bool loaded = false;
 };
-
-QQuickItem* findItem(QQuickItem* item, const std::function<bool(QQuickItem*)>& matches)
-{
-    if (!item)
-        return nullptr;
-    if (matches(item))
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, matches))
-            return found;
-    }
-    return nullptr;
-}
 
 
 TEST(ContentViewQmlTest, LoadsOnAppearanceAndShowsTheRows)
@@ -105,7 +94,7 @@ TEST(ContentViewQmlTest, TheLastRowInViewFetchesTheNextPageWithAFooter)
     screen.finishLoad();
     EXPECT_FALSE(f.model->isLoadingMore()) << "the last row is not in view yet";
 
-    QQuickItem* list = findItem(screen.scene.root(), [](QQuickItem* item) { return item->inherits("QQuickListView"); });
+    QQuickItem* list = firstItemWhere(screen.scene.root(), [](QQuickItem* item) { return item->inherits("QQuickListView"); });
     ASSERT_NE(list, nullptr);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     screen.scene.settle(100);
@@ -146,7 +135,7 @@ TEST(ContentViewQmlTest, ChoosingAChatOpensItsPageAndBackReturns)
     f.runToEnd();
     screen.scene.settle(100);
     EXPECT_TRUE(screen.shows("Messages by Participant"));
-    QQuickItem* page = findItem(screen.scene.root(), [](QQuickItem* item) {
+    QQuickItem* page = firstItemWhere(screen.scene.root(), [](QQuickItem* item) {
         return QString::fromUtf8(item->metaObject()->className()).startsWith("GroupChatDetailView");
     });
     ASSERT_NE(page, nullptr);
@@ -249,7 +238,7 @@ TEST(ContentViewQmlTest, EmptyStateAndBannerForms)
 
 QQuickItem* banner(QQuickItem* root)
 {
-    return findItem(root, [](QQuickItem* item) { return item->objectName() == QLatin1String("contactsBanner"); });
+    return firstItemWhere(root, [](QQuickItem* item) { return item->objectName() == QLatin1String("contactsBanner"); });
 }
 
 // Dismissing folds the banner away over 0.35 s, easing in and out; after a granted
@@ -306,13 +295,10 @@ void press(QQuickItem* target, Qt::Key key)
 QStringList focusedRows(QQuickItem* root)
 {
     QStringList titles;
-    std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
-        if (item->property("focused").toBool() && item->property("title").isValid() && item->isVisible())
-            titles << item->property("title").toString();
-        for (QQuickItem* child : item->childItems())
-            visit(child);
-    };
-    visit(root);
+    for (QQuickItem* row : testing_support::itemsWhere(root, [](QQuickItem* item) {
+             return item->property("focused").toBool() && item->property("title").isValid() && item->isVisible();
+         }))
+        titles << row->property("title").toString();
     return titles;
 }
 
@@ -326,7 +312,7 @@ TEST(ContentViewQmlTest, TheKeyboardWalksTheListAndOpensTheChosenChat)
     Screen screen(f);
     ASSERT_TRUE(screen.loaded);
     screen.finishLoad();
-    QQuickItem* list = findItem(screen.scene.root(), [](QQuickItem* item) { return item->inherits("QQuickListView"); });
+    QQuickItem* list = firstItemWhere(screen.scene.root(), [](QQuickItem* item) { return item->inherits("QQuickListView"); });
     ASSERT_NE(list, nullptr);
     ASSERT_GE(f.model->chats().size(), 20u);
     const auto title = [&](std::size_t row) {
@@ -444,11 +430,6 @@ TEST(ContentViewQmlTest, TabGoesRoundTheControlsAndTheKeysActivateThem)
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
-QQuickItem* namedItem(QQuickItem* root, const QString& name)
-{
-    return findItem(root, [&](QQuickItem* item) { return item->objectName() == name; });
-}
-
 int countOf(const std::vector<std::string>& names, const std::string& name)
 {
     return static_cast<int>(std::count(names.begin(), names.end(), name));
@@ -466,7 +447,7 @@ TEST(ContentViewQmlTest, TheFocusComesBackToRefreshAfterTheReload)
     screen.finishLoad();
     screen.scene.press(Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(focusedControl(screen.scene), "trailingButton*");
-    QQuickItem* refresh = namedItem(screen.scene.root(), QStringLiteral("trailingButton"));
+    QQuickItem* refresh = itemNamed(screen.scene.root(), QStringLiteral("trailingButton"));
     ASSERT_NE(refresh, nullptr);
 
     f.scriptDraws(1);

@@ -3,6 +3,7 @@
 // window's pixels), and on the chat list even before a row is chosen.
 #include "ChatListFixture.h"
 #include "GroupChatDetailFixture.h"
+#include "ItemSearch.h"
 #include "QmlScene.h"
 #include "RingAudit.h"
 #include "screens/Theme.h"
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 using screens::Theme;
@@ -19,59 +19,27 @@ using testing_support::ChatListFixture;
 using testing_support::ContactsAnswer;
 using testing_support::ContactsSetup;
 using testing_support::GroupChatDetailFixture;
+using testing_support::isShown;
+using testing_support::itemsWhere;
 using testing_support::measureRing;
 using testing_support::QmlScene;
 using testing_support::ringCuts;
+using testing_support::shownRings;
 using testing_support::takeQtWarnings;
 
 namespace {
 
-void collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& matches, std::vector<QQuickItem*>& found)
-{
-    if (matches(item))
-        found.push_back(item);
-    for (QQuickItem* child : item->childItems())
-        collect(child, matches, found);
-}
-
-std::vector<QQuickItem*> itemsWhere(QQuickItem* root, const std::function<bool(QQuickItem*)>& matches)
-{
-    std::vector<QQuickItem*> found;
-    if (root)
-        collect(root, matches, found);
-    return found;
-}
-
-bool effectivelyVisible(const QQuickItem* item)
-{
-    for (; item; item = item->parentItem()) {
-        if (!item->isVisible() || item->opacity() <= 0.0)
-            return false;
-    }
-    return true;
-}
-
-// The rings the window shows.
-std::vector<QQuickItem*> shownRings(QQuickItem* root)
-{
-    return itemsWhere(root, [](QQuickItem* item) {
-        return item->objectName() == QLatin1String("focusRing") && effectivelyVisible(item);
-    });
-}
-
 // The ring of a Tab stop (null when it has none).
 QQuickItem* ringOf(QQuickItem* stop)
 {
-    const auto rings =
-        itemsWhere(stop, [](QQuickItem* item) { return item->objectName() == QLatin1String("focusRing"); });
-    return rings.empty() ? nullptr : rings.front();
+    return testing_support::itemNamed(stop, QStringLiteral("focusRing"));
 }
 
 // The ring is whole and stands out from what it is drawn on.
 void expectWholeAndVisible(QQuickItem* ring)
 {
     ASSERT_NE(ring, nullptr);
-    EXPECT_TRUE(effectivelyVisible(ring)) << "the ring shows";
+    EXPECT_TRUE(isShown(ring)) << "the ring shows";
     EXPECT_EQ(ringCuts(ring), QStringList());
     const auto contrast = measureRing(ring);
     EXPECT_GE(contrast.ratio, Theme::minimumRingContrast) << contrast.where.toStdString();

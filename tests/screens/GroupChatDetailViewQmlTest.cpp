@@ -1,4 +1,5 @@
 #include "GroupChatDetailFixture.h"
+#include "ItemSearch.h"
 #include "QmlScene.h"
 
 #include <QQuickItem>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::DetailChatShape;
+using testing_support::firstItemWhere;
 using testing_support::GroupChatDetailFixture;
 using testing_support::QmlScene;
 using testing_support::takeQtWarnings;
@@ -95,29 +97,19 @@ TEST(GroupChatDetailViewQmlTest, ErrorAndEmptyStates)
 // The first item of the tree whose QML type has this name.
 QQuickItem* itemOfType(QQuickItem* item, const char* type)
 {
-    if (QString::fromUtf8(item->metaObject()->className()).startsWith(QString::fromUtf8(type) + "_QMLTYPE"))
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = itemOfType(child, type))
-            return found;
-    }
-    return nullptr;
+    const QString prefix = QString::fromUtf8(type) + "_QMLTYPE";
+    return firstItemWhere(item, [&](QQuickItem* candidate) {
+        return QString::fromUtf8(candidate->metaObject()->className()).startsWith(prefix);
+    });
 }
-
 // The first visible Text under item that shows exactly this text.
 QQuickItem* textUnder(QQuickItem* item, const QString& text)
 {
-    if (!item->isVisible())
-        return nullptr;
-    if (item->inherits("QQuickText") && item->property("text").toString() == text)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = textUnder(child, text))
-            return found;
-    }
-    return nullptr;
+    return firstItemWhere(item, [&](QQuickItem* candidate) {
+        return candidate->inherits("QQuickText") && candidate->property("text").toString() == text &&
+               candidate->isVisible();
+    });
 }
-
 TEST(GroupChatDetailViewQmlTest, ARowOfMessagesByParticipantOpensItsParticipantIfKnown)
 {
     // Eve left the chat: her row has no reaction statistics behind it.
@@ -188,17 +180,6 @@ Stop stopOf(QmlScene& scene, QQuickItem* flickable)
     return stop;
 }
 
-QQuickItem* pageFlickable(QQuickItem* item)
-{
-    if (item->inherits("QQuickFlickable"))
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = pageFlickable(child))
-            return found;
-    }
-    return nullptr;
-}
-
 // In a window far shorter than the page, Tab walks from the back button through every
 // link in reading order, each with its ring and scrolled into view; Shift+Tab from the
 // back button goes to the last link at the foot of the page.
@@ -211,7 +192,8 @@ TEST(GroupChatDetailViewQmlTest, TabWalksEveryLinkInReadingOrderAndKeepsItInView
     f.model->onAppearAction();
     f.runToEnd();
     page.scene.settle(500);
-    QQuickItem* flickable = pageFlickable(page.scene.root());
+    QQuickItem* flickable =
+        firstItemWhere(page.scene.root(), [](QQuickItem* item) { return item->inherits("QQuickFlickable"); });
     ASSERT_NE(flickable, nullptr);
     const double bottom = flickable->property("contentHeight").toDouble() - flickable->height();
     ASSERT_GT(bottom, 1000) << "the page is much taller than the window";

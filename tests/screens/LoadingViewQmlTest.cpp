@@ -1,3 +1,4 @@
+#include "ItemSearch.h"
 #include "QmlScene.h"
 #include "ScriptedRandomIndexSource.h"
 #include "screens/LoadingViewModel.h"
@@ -43,19 +44,12 @@ TEST(LoadingViewQmlTest, ShowsTitleOperationAndTheRollingLog)
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
-QQuickItem* rowShowing(QQuickItem* item, const QString& text)
+QQuickItem* rowShowing(QQuickItem* root, const QString& text)
 {
-    if (!item)
-        return nullptr;
-    if (item->property("fadeInDelay").isValid() && item->property("text").toString() == text)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = rowShowing(child, text))
-            return found;
-    }
-    return nullptr;
+    return testing_support::firstItemWhere(root, [&](QQuickItem* item) {
+        return item->property("fadeInDelay").isValid() && item->property("text").toString() == text;
+    });
 }
-
 // A row fades in over 0.3 s after 0.05 s per position; with the log full, the new row
 // is the fifth and waits 0.2 s while the oldest leaves.
 TEST(LoadingViewQmlTest, WithTheLogFullTheNewRowFadesInAfterTheFifthRowsDelay)

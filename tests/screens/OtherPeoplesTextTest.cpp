@@ -1,6 +1,7 @@
 // Names and chat names come from other people. Whatever they hold, the app's own words
 // keep their order on screen, no text draws outside its item, and no name takes more
 // than its share of the page.
+#include "ItemSearch.h"
 #include "QmlScene.h"
 #include "ScopedIcuLocale.h"
 #include "screens/LoadingViewModel.h"
@@ -141,14 +142,12 @@ TEST_F(OtherPeoplesTextTest, TheAppsWordsKeepTheirOrderOnScreen)
 }
 
 // The Text items of a scene that show some of `marker`.
-void collectTexts(QQuickItem* item, const QString& marker, std::vector<QQuickItem*>& found)
+std::vector<QQuickItem*> textsShowing(QQuickItem* root, const QString& marker)
 {
-    if (item->inherits("QQuickText") && item->isVisible() && item->property("text").toString().contains(marker))
-        found.push_back(item);
-    for (QQuickItem* child : item->childItems())
-        collectTexts(child, marker, found);
+    return testing_support::itemsWhere(root, [&](QQuickItem* item) {
+        return item->inherits("QQuickText") && item->isVisible() && item->property("text").toString().contains(marker);
+    });
 }
-
 // Pixels that differ between the scene with the text shown and with it transparent, and
 // lie outside the text's own item.
 int pixelsDrawnOutside(QmlScene& scene, QQuickItem* text)
@@ -184,8 +183,7 @@ TEST_F(OtherPeoplesTextTest, ACombiningMarkTowerDrawsInsideItsItem)
                                 {QStringLiteral("backGlyph"), QStringLiteral("‹")}},
                                QSize(1200, 1400)));
         scene.settle();
-        std::vector<QQuickItem*> texts;
-        collectTexts(scene.root(), markText, texts);
+        const std::vector<QQuickItem*> texts = textsShowing(scene.root(), markText);
         EXPECT_GE(texts.size(), 5u) << "the name, the chat line, the title and the captions";
         for (QQuickItem* text : texts)
             EXPECT_EQ(pixelsDrawnOutside(scene, text), 0) << text->property("text").toString().size() << " code units";
@@ -246,8 +244,8 @@ TEST_F(OtherPeoplesTextTest, LongNamesTakeTwoLinesAloneAndAreShortenedInsideText
                                {QStringLiteral("messageCountText"), QStringLiteral("12")}},
                               QSize(900, 120)));
         list.settle(100);
-        std::vector<QQuickItem*> title;
-        collectTexts(list.root(), QString::fromStdString(c.name.substr(0, 20)), title);
+        const std::vector<QQuickItem*> title =
+            textsShowing(list.root(), QString::fromStdString(c.name.substr(0, 20)));
         ASSERT_EQ(title.size(), 1u);
         EXPECT_LE(title.front()->property("lineCount").toInt(), 2);
         EXPECT_TRUE(title.front()->property("truncated").toBool()) << "ends in an ellipsis";

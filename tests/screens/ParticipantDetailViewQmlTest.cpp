@@ -1,3 +1,4 @@
+#include "ItemSearch.h"
 #include "QmlScene.h"
 #include "ScopedIcuLocale.h"
 #include "screens/ParticipantDetailViewModel.h"
@@ -9,8 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 
+using testing_support::itemNamed;
+using testing_support::itemsWhere;
 using testing_support::QmlScene;
 using testing_support::takeQtWarnings;
 
@@ -27,18 +29,6 @@ data::TapbackStats member(std::int64_t id, std::string address, std::int64_t mes
     stats.messagesSent = messages;
     stats.tapbacksReceived = received;
     return stats;
-}
-
-// Items made by a Repeater are not QObject children, so search the visual tree.
-QQuickItem* itemNamed(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = itemNamed(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 // The page's texts, top to bottom, once it has loaded and settled.
@@ -182,19 +172,12 @@ TEST_F(ParticipantDetailViewQmlTest, AChartFillsItsFrameWithItsAxisLabels)
         QQuickItem* root = scene.root();
         EXPECT_EQ(root->implicitHeight(), 50.0 * types);
         // Every text drawn (names, annotations, axis labels) lies inside the frame.
-        std::function<void(QQuickItem*)> checkInside = [&](QQuickItem* item) {
-            for (QQuickItem* child : item->childItems()) {
-                if (!child->isVisible())
-                    continue;
-                if (child->inherits("QQuickText")) {
-                    const QRectF box = child->mapRectToItem(root, QRectF(0, 0, child->width(), child->height()));
-                    EXPECT_GE(box.top(), 0.0) << child->property("text").toString().toStdString();
-                    EXPECT_LE(box.bottom(), root->implicitHeight()) << child->property("text").toString().toStdString();
-                }
-                checkInside(child);
-            }
-        };
-        checkInside(root);
+        const auto texts = itemsWhere(root, [](QQuickItem* item) { return item->inherits("QQuickText") && item->isVisible(); });
+        for (QQuickItem* text : texts) {
+            const QRectF box = text->mapRectToItem(root, QRectF(0, 0, text->width(), text->height()));
+            EXPECT_GE(box.top(), 0.0) << text->property("text").toString().toStdString();
+            EXPECT_LE(box.bottom(), root->implicitHeight()) << text->property("text").toString().toStdString();
+        }
     }
 }
 

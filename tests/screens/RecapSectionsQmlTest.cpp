@@ -1,5 +1,6 @@
 // The summary card and the statistics sections load offscreen without warnings, show
 // the model's texts, and ask for the participant behind a clicked card or row.
+#include "ItemSearch.h"
 #include "QmlScene.h"
 #include "RecapStatistics.h"
 #include "screens/PerfectScoresSection.h"
@@ -19,18 +20,6 @@ using testing_support::takeQtWarnings;
 using testing_support::utcDate;
 
 namespace {
-
-// Repeater delegates are not QObject children of the view, so search the item tree.
-const QQuickItem* findNamed(const QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (const QQuickItem* child : item->childItems()) {
-        if (const QQuickItem* found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 class RecapSectionsQmlTest : public testing_support::RecapSectionTest {
 protected:
@@ -198,7 +187,7 @@ TEST_F(RecapSectionsQmlTest, LongTitlesAndMessagesAreCutToTheirLineLimits)
         ASSERT_TRUE(scene.load(QString::fromLatin1(c.type), {{QString::fromLatin1(c.property), c.values}},
                                QSize(700, 900)));
         scene.settle(100);
-        const QQuickItem* text = findNamed(scene.root(), QString::fromLatin1(c.text));
+        const QQuickItem* text = testing_support::itemNamed(scene.root(), QString::fromLatin1(c.text));
         ASSERT_NE(text, nullptr) << c.type;
         EXPECT_EQ(text->property("lineCount").toInt(), c.lines) << c.type;
         EXPECT_TRUE(text->property("truncated").toBool()) << c.type;

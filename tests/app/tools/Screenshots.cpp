@@ -5,6 +5,7 @@
 #include "ChatListFixture.h"
 #include "GroupChatsDb.h"
 #include "HugeTextsHome.h"
+#include "ItemSearch.h"
 #include "LookAudit.h"
 #include "QmlScene.h"
 #include "QtTestSetup.h"
@@ -271,17 +272,6 @@ private:
     int failures_ = 0;
 };
 
-QQuickItem* findItem(QQuickItem* item, const char* className)
-{
-    if (!item || item->inherits(className))
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, className))
-            return found;
-    }
-    return nullptr;
-}
-
 // The demo home with its Contacts store taken away: the folder too when keepFolder is
 // false (access not decided yet), else only the store files (access refused).
 void demoHomeWithoutContacts(const std::filesystem::path& home, bool keepFolder)
@@ -500,7 +490,8 @@ int main(int argc, char** argv)
         [](ScreenTestEnvironment&, QmlScene& scene) {
             // The last row comes into view and asks for the next page; the footer shows
             // while that page is still being fetched.
-            QQuickItem* list = findItem(scene.root(), "QQuickListView");
+            QQuickItem* list = testing_support::firstItemWhere(
+                scene.root(), [](QQuickItem* item) { return item->inherits("QQuickListView"); });
             QMetaObject::invokeMethod(list, "positionViewAtEnd");
             scene.settle(100);
             QMetaObject::invokeMethod(list, "positionViewAtEnd");

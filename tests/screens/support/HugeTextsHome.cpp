@@ -9,17 +9,8 @@ namespace testing_support {
 
 namespace {
 
+using fixtures::filled;
 using fixtures::repeated;
-
-// text repeated until it holds at least bytes.
-std::string filled(std::string_view text, std::size_t bytes)
-{
-    std::string result;
-    result.reserve(bytes + text.size());
-    while (result.size() < bytes)
-        result += text;
-    return result;
-}
 
 HugeTexts makeHugeTexts()
 {

@@ -1,5 +1,8 @@
 #include "LookAudit.h"
 
+#include "ItemSearch.h"
+#include "WindowGrab.h"
+
 #include "screens/Theme.h"
 
 #include <QColor>
@@ -21,15 +24,6 @@ namespace {
 using screens::Theme;
 
 constexpr double kMinimumTarget = 24.0;
-
-bool shown(const QQuickItem* item)
-{
-    for (; item; item = item->parentItem()) {
-        if (!item->isVisible() || item->opacity() <= 0.0)
-            return false;
-    }
-    return true;
-}
 
 // A lone symbol or emoji is a graphic; a lone letter or digit ("1" in a circle) is text.
 bool isOneSymbol(const QString& text)
@@ -139,11 +133,6 @@ std::optional<double> worstContrast(const TextProbe& probe, const QImage& withTe
     return worst;
 }
 
-QImage opaqueGrab(QQuickWindow* window)
-{
-    return window->grabWindow().convertToFormat(QImage::Format_RGB32);
-}
-
 // Grabs the window as drawn, and again with every probed text hidden, then measures each
 // text against the pixels that lay behind it.
 void checkContrast(QQuickWindow* window, const std::vector<TextProbe>& probes, LookFindings& findings)
@@ -187,7 +176,7 @@ bool isAccentNumber(const QQuickItem* text)
 void visit(QQuickItem* item, const QRectF& window, bool scrolls, std::vector<TextProbe>& probes,
            LookFindings& findings)
 {
-    if (!shown(item))
+    if (!isShown(item))
         return;
     scrolls = scrolls || item->clip();
     if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) {

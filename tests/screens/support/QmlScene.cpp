@@ -1,5 +1,7 @@
 #include "QmlScene.h"
 
+#include "ItemSearch.h"
+
 #include <QAnimationDriver>
 #include <QVariantAnimation>
 #include <QCoreApplication>
@@ -14,7 +16,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
 #include <vector>
 
@@ -138,18 +139,9 @@ bool QmlScene::save(const QString& path)
 
 namespace {
 
-bool effectivelyVisible(const QQuickItem* item)
-{
-    for (; item; item = item->parentItem()) {
-        if (!item->isVisible() || item->opacity() <= 0.0)
-            return false;
-    }
-    return true;
-}
-
 void collectTexts(QQuickItem* item, std::vector<std::pair<QPointF, QString>>& found)
 {
-    if (!effectivelyVisible(item))
+    if (!isShown(item))
         return;
     if (item->inherits("QQuickText")) {
         const QString text = item->property("text").toString();
@@ -164,18 +156,9 @@ void collectTexts(QQuickItem* item, std::vector<std::pair<QPointF, QString>>& fo
 
 QQuickItem* QmlScene::findText(const QString& text) const
 {
-    std::function<QQuickItem*(QQuickItem*)> search = [&](QQuickItem* item) -> QQuickItem* {
-        if (!effectivelyVisible(item))
-            return nullptr;
-        if (item->inherits("QQuickText") && item->property("text").toString() == text)
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* match = search(child))
-                return match;
-        }
-        return nullptr;
-    };
-    return root() ? search(root()) : nullptr;
+    return firstItemWhere(root(), [&](QQuickItem* item) {
+        return item->inherits("QQuickText") && item->property("text").toString() == text && isShown(item);
+    });
 }
 
 void QmlScene::click(QQuickItem* item)

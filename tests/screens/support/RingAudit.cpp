@@ -1,5 +1,8 @@
 #include "RingAudit.h"
 
+#include "ItemSearch.h"
+#include "WindowGrab.h"
+
 #include "screens/Theme.h"
 
 #include <QColor>
@@ -20,15 +23,6 @@ using screens::Theme;
 QRectF sceneBox(const QQuickItem* item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
-
-bool shown(const QQuickItem* item)
-{
-    for (; item; item = item->parentItem()) {
-        if (!item->isVisible() || item->opacity() <= 0.0)
-            return false;
-    }
-    return true;
 }
 
 QString named(const QQuickItem* item)
@@ -53,20 +47,14 @@ QString ownerOf(const QQuickItem* ring)
     return QStringLiteral("a control");
 }
 
-QImage opaqueGrab(QQuickWindow* window)
-{
-    return window->grabWindow().convertToFormat(QImage::Format_RGB32);
-}
-
-void findRings(QQuickItem* item, std::vector<QQuickItem*>& rings)
-{
-    if (item->objectName() == QLatin1String("focusRing") && shown(item))
-        rings.push_back(item);
-    for (QQuickItem* child : item->childItems())
-        findRings(child, rings);
-}
-
 } // namespace
+
+std::vector<QQuickItem*> shownRings(QQuickItem* root)
+{
+    return itemsWhere(root, [](QQuickItem* item) {
+        return item->objectName() == QLatin1String("focusRing") && isShown(item);
+    });
+}
 
 QStringList ringCuts(const QQuickItem* ring)
 {
@@ -150,9 +138,7 @@ QStringList auditRings(QQuickItem* root)
     QStringList findings;
     if (!root || !root->window())
         return findings;
-    std::vector<QQuickItem*> rings;
-    findRings(root, rings);
-    for (QQuickItem* ring : rings) {
+    for (QQuickItem* ring : shownRings(root)) {
         const QStringList cuts = ringCuts(ring);
         if (!cuts.isEmpty())
             findings << QStringLiteral("the ring of %1 is cut by %2").arg(ownerOf(ring), cuts.join(QStringLiteral(", ")));

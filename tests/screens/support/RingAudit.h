@@ -3,12 +3,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QQuickItem;
 
 namespace testing_support {
 
 // The focus rings a window shows (the screens' FocusRing items), checked as a keyboard
 // user sees them: whole, and standing out from what they are drawn on.
+
+// The rings the window shows under root.
+std::vector<QQuickItem*> shownRings(QQuickItem* root);
 
 // The items above the ring that clip it (its box reaches past theirs), and "the window"
 // when it reaches past the window's edge, named by object name or type. Empty when
