@@ -214,7 +214,9 @@ QColor Theme::symbolColor(const QString& name)
 
 QColor Theme::focusRingColor()
 {
-    return textColor(QStringLiteral("blue"));
+    // Every Tab stop draws a ring: found once, not once per ring.
+    static const QColor ring = textColor(QStringLiteral("blue"));
+    return ring;
 }
 
 QColor Theme::focusRingEdgeColor()
