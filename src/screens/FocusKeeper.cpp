@@ -115,6 +115,21 @@ bool FocusKeeper::isUsableStop(const QQuickItem* item)
            item->property("focusKey").isValid();
 }
 
+QQuickItem* FocusKeeper::stopHolding(QQuickItem* focused) const
+{
+    if (!scope_ || !isWithin(focused, scope_))
+        return nullptr;
+    // A stop that is a focus scope passes its focus on to a child: a list to its
+    // current row.
+    for (QQuickItem* item = focused; item; item = item->parentItem()) {
+        if (isUsableStop(item))
+            return item;
+        if (item == scope_)
+            break;
+    }
+    return nullptr;
+}
+
 void FocusKeeper::followWindow()
 {
     disconnect(focusConnection_);
@@ -133,18 +148,18 @@ void FocusKeeper::focusMoved()
     if (!active_ || !scope_)
         return;
     QQuickItem* focused = window_->activeFocusItem();
-    const bool onStop = isUsableStop(focused) && isWithin(focused, scope_);
+    QQuickItem* stop = stopHolding(focused);
     // Decided at once, not on the next turn: a stop turned off and on again within one
     // call (a quick check) gets the focus back from Qt, without its ring, before then.
     if (!waiting_) {
-        if (onStop) {
-            remember(focused);
+        if (stop) {
+            remember(stop);
         } else if (lastHasFocus_ && (!focused || isWithin(focused, scope_) || isWithin(scope_, focused))) {
             // From a stop to no stop: the stop was turned off, hidden or destroyed.
             waiting_ = true;
         }
     }
-    lastHasFocus_ = onStop && focused == last_;
+    lastHasFocus_ = stop && stop == last_;
     scheduleSettle();
 }
 
@@ -158,8 +173,7 @@ bool FocusKeeper::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab ||
-                (isUsableStop(focused) && scope_ && isWithin(focused, scope_)))
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab || stopHolding(focused))
                 waiting_ = false;
         }
     }
@@ -182,7 +196,7 @@ void FocusKeeper::settle()
         return;
     QQuickItem* focused = window_->activeFocusItem();
     const bool inside = focused && isWithin(focused, scope_);
-    const bool onStop = inside && isUsableStop(focused);
+    QQuickItem* stop = stopHolding(focused);
 
     if (reappeared_) {
         reappeared_ = false;
@@ -197,9 +211,9 @@ void FocusKeeper::settle()
         return;
 
     if (!waiting_) {
-        if (onStop) {
-            if (focused != last_)
-                remember(focused);
+        if (stop) {
+            if (stop != last_)
+                remember(stop);
             lastHasFocus_ = true;
             return;
         }
@@ -216,7 +230,7 @@ void FocusKeeper::settle()
             lastHasFocus_ = true;
             return;
         }
-        if (onStop)
+        if (stop)
             return; // a stand-in keeps the focus meanwhile
         if (QQuickItem* main = resolvedMainStop()) {
             give(main, lastRing_);

@@ -12,7 +12,10 @@ namespace screens {
 
 // Gives the keyboard focus of one page a home. It follows the page's Tab stops (items
 // with activeFocusOnTab and a `focusKey`) and remembers the last one that had the focus,
-// by its key, with whether its ring showed. When that stop is disabled, hidden or
+// by its key, with whether its ring showed. The focus is on a stop when the focused item
+// is that stop or lies below it: the focused item counts as the nearest usable stop at or
+// above it within the page, so a stop that is a focus scope and hands its focus to a
+// child (a list to its current row) keeps it. When that stop is disabled, hidden or
 // destroyed, the focus goes back, with the ring it had:
 //  1. to a stop of the same key, as soon as one is there and enabled again (a button
 //     that is off while its work runs, a screen rebuilt by a retry); this wins, also
@@ -52,6 +55,9 @@ public:
 
     // Whether the item is a Tab stop that can take the focus now.
     static bool isUsableStop(const QQuickItem* item);
+    // The nearest usable stop at or above the focused item within the page; null when
+    // there is none or the item lies outside the page.
+    QQuickItem* stopHolding(QQuickItem* focused) const;
 
 signals:
     void scopeChanged();

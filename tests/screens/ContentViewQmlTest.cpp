@@ -435,6 +435,114 @@ int countOf(const std::vector<std::string>& names, const std::string& name)
     return static_cast<int>(std::count(names.begin(), names.end(), name));
 }
 
+QQuickItem* chatList(QQuickItem* root)
+{
+    return firstItemWhere(root, [](QQuickItem* item) { return item->inherits("QQuickListView"); });
+}
+
+// With a row chosen, the list's focus lies on that row, inside the list: Tab and
+// Shift+Tab from the controls around it come back to the list with the ring on the
+// chosen row, and its keys act on the list again.
+TEST(ContentViewQmlTest, TabComesBackIntoTheListOnTheChosenRow)
+{
+    struct Case {
+        const char* name;
+        bool banner;
+        std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+    };
+    const auto tab = std::make_pair(int(Qt::Key_Tab), Qt::KeyboardModifiers(Qt::NoModifier));
+    const auto backtab = std::make_pair(int(Qt::Key_Backtab), Qt::KeyboardModifiers(Qt::ShiftModifier));
+    const Case cases[] = {
+        {"Shift+Tab back from refresh", false, {tab, backtab}},
+        {"Tab round from refresh", false, {tab, tab}},
+        {"Tab round past the banner", true, {tab, tab, tab, tab}},
+        {"Shift+Tab round past the banner", true, {backtab, backtab, backtab, backtab}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatListFixture f(c.banner ? ContactsSetup::none : ContactsSetup::store);
+        f.answer = ContactsAnswer::fails;
+        f.writeChats(testing_support::numberedChats(4));
+        f.scriptDraws(1);
+        Screen screen(f);
+        ASSERT_TRUE(screen.loaded);
+        screen.finishLoad();
+        ASSERT_EQ(screen.shows("Seeing phone numbers instead of names?"), c.banner);
+        // Read before any key: a reload would empty the model.
+        QStringList titles;
+        for (const std::string& name : f.chatNames())
+            titles << QString::fromStdString(name);
+        ASSERT_EQ(titles.size(), 4);
+        QQuickItem* list = chatList(screen.scene.root());
+        ASSERT_NE(list, nullptr);
+
+        screen.scene.press(Qt::Key_Down);
+        screen.scene.press(Qt::Key_Down);
+        ASSERT_EQ(list->property("currentIndex").toInt(), 1);
+        ASSERT_EQ(focusedRows(screen.scene.root()), QStringList{titles[1]});
+
+        QStringList walk;
+        for (const auto& [key, modifiers] : c.keys) {
+            screen.scene.press(key, modifiers);
+            screen.scene.settle(100);
+            walk << focusedControl(screen.scene);
+        }
+        EXPECT_EQ(walk.back(), "list") << walk.join(", ").toStdString();
+        EXPECT_TRUE(list->hasActiveFocus());
+        EXPECT_EQ(focusedRows(screen.scene.root()), QStringList{titles[1]}) << "the ring on the chosen row";
+
+        // The chat's loading steps draw their phrases.
+        for (int i = 0; i < 3; ++i)
+            f.random->push(0);
+        screen.scene.press(Qt::Key_Down);
+        screen.scene.press(Qt::Key_Return);
+        screen.scene.settle(1000);
+        EXPECT_EQ(countOf(f.eventNames(), "chats_load_started"), 1) << "Return did not reload";
+        EXPECT_EQ(f.eventNames().back(), "chat_detail_viewed");
+        EXPECT_TRUE(screen.shows(backGlyph())) << "the next chat's page is open";
+        EXPECT_TRUE(screen.shows(titles[2]));
+        EXPECT_FALSE(screen.shows(titles[1]));
+        f.runToEnd();
+        screen.scene.settle(100);
+    }
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+// A chat opened by a click while refresh has the focus: back on the list, the list has
+// the keyboard, on the row that was clicked.
+TEST(ContentViewQmlTest, BackFromAClickedChatTheListHasTheFocus)
+{
+    ChatListFixture f;
+    f.writeChats(testing_support::numberedChats(3));
+    f.scriptDraws(1);
+    Screen screen(f);
+    ASSERT_TRUE(screen.loaded);
+    screen.finishLoad();
+    QQuickItem* list = chatList(screen.scene.root());
+    ASSERT_NE(list, nullptr);
+    screen.scene.press(Qt::Key_Tab);
+    ASSERT_EQ(focusedControl(screen.scene), "trailingButton*");
+
+    for (int i = 0; i < 3; ++i)
+        f.random->push(0);
+    QQuickItem* row = screen.scene.findText("Chat 02");
+    ASSERT_NE(row, nullptr);
+    screen.scene.click(row);
+    screen.scene.settle(1000);
+    ASSERT_TRUE(screen.shows(backGlyph()));
+    f.runToEnd();
+    screen.scene.settle(100);
+
+    screen.scene.press(Qt::Key_Escape);
+    screen.scene.settle(1000);
+    ASSERT_TRUE(screen.shows("Chat 01")) << "back on the list";
+    EXPECT_TRUE(list->hasActiveFocus());
+    EXPECT_EQ(focusedControl(screen.scene), "list");
+    EXPECT_EQ(list->property("currentIndex").toInt(), 1);
+    EXPECT_EQ(focusedRows(screen.scene.root()), QStringList{"Chat 02"});
+    EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
 // The refresh button is off while it reloads; the focus comes back to it, ring and all,
 // and the same key reloads again.
 TEST(ContentViewQmlTest, TheFocusComesBackToRefreshAfterTheReload)

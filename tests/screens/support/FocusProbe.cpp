@@ -11,8 +11,11 @@ QString focusedControl(const QmlScene& scene)
     QQuickItem* focused = scene.focusItem();
     if (!focused)
         return QString();
-    if (focused->inherits("QQuickListView"))
-        return QStringLiteral("list");
+    // A list passes its focus on to its current row.
+    for (QQuickItem* item = focused; item; item = item->parentItem()) {
+        if (item->inherits("QQuickListView"))
+            return QStringLiteral("list");
+    }
     const QString ring = focused->property("keyboardFocus").toBool() ? QStringLiteral("*") : QString();
     QQuickItem* control = focused->parentItem();
     if (!control)
