@@ -15,10 +15,14 @@ Item {
         Text {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 20
+            // A chat's name can be of any length: one line within the page, as the step
+            // line below, elided at its end.
+            Layout.maximumWidth: root.width - 32
             text: root.title
             // Someone else's text: none of it draws outside the item.
             clip: true
             textFormat: Text.PlainText
+            elide: Text.ElideRight
             font: Theme.font("title2", "bold")
             color: Theme.color("primary")
         }

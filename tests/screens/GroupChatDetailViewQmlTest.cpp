@@ -1,5 +1,6 @@
 #include "GroupChatDetailFixture.h"
 #include "ItemSearch.h"
+#include "LongChatNames.h"
 #include "QmlScene.h"
 
 #include <QQuickItem>
@@ -61,6 +62,65 @@ TEST(GroupChatDetailViewQmlTest, LoadingThenTheParticipantsSection)
     EXPECT_LT(texts.indexOf("Reaction Statistics"), texts.indexOf("🎯 Perfect Scores"));
     EXPECT_FALSE(page.shows("Opening \u2068Friends\u2069..."));
     EXPECT_EQ(takeQtWarnings(), QStringList());
+}
+
+// The chat's loading page at the window's minimum size, under a long chat name: the
+// title keeps to one elided line within the page, and the spinner and the steps stay
+// centred on it.
+TEST(GroupChatDetailViewQmlTest, ALongNameKeepsTheLoadingPageInsideTheWindow)
+{
+    const std::string fiveHundred = testing_support::fiveHundredCharacterChatName();
+    ASSERT_EQ(QString::fromStdString(testing_support::kCommitteeChatName).size(), 122);
+    ASSERT_EQ(QString::fromStdString(fiveHundred).size(), 500);
+
+    for (const std::string& name : {testing_support::kCommitteeChatName, fiveHundred}) {
+        SCOPED_TRACE(name.substr(0, 20));
+        DetailChatShape shape;
+        shape.name = name;
+        GroupChatDetailFixture f(shape);
+        takeQtWarnings();
+        QmlScene scene;
+        ASSERT_TRUE(scene.load(QStringLiteral("GroupChatDetailView"),
+                               {{QStringLiteral("viewModel"), QVariant::fromValue(f.model.get())},
+                                {QStringLiteral("backGlyph"), QStringLiteral("‹")}},
+                               QSize(680, 690)));
+        f.model->onAppearAction();
+        f.env.scheduler->drain();
+        scene.settle(1000);
+
+        QQuickItem* loading = firstItemWhere(scene.root(), [](QQuickItem* item) {
+            return QString::fromUtf8(item->metaObject()->className()).startsWith("LoadingView");
+        });
+        ASSERT_NE(loading, nullptr);
+        const QString title = loading->property("title").toString();
+        QQuickItem* titleText = firstItemWhere(loading, [&](QQuickItem* item) {
+            return item->inherits("QQuickText") && item->property("text").toString() == title;
+        });
+        ASSERT_NE(titleText, nullptr);
+        const double pageWidth = scene.root()->width();
+        const QRectF titleBox = titleText->mapRectToScene(QRectF(0, 0, titleText->width(), titleText->height()));
+        EXPECT_GE(titleBox.left(), 0);
+        EXPECT_LE(titleBox.right(), pageWidth);
+        EXPECT_TRUE(titleText->property("truncated").toBool()) << "elided with …";
+        EXPECT_EQ(titleText->property("lineCount").toInt(), 1);
+
+        QQuickItem* spinner = firstItemWhere(loading, [](QQuickItem* item) {
+            return QString::fromUtf8(item->metaObject()->className()).startsWith("Spinner");
+        });
+        ASSERT_NE(spinner, nullptr);
+        EXPECT_NEAR(spinner->mapToScene(QPointF(spinner->width() / 2, 0)).x(), pageWidth / 2, 1);
+        QQuickItem* steps = firstItemWhere(loading, [](QQuickItem* item) {
+            return QString::fromUtf8(item->metaObject()->className()).startsWith("MessagesContainer");
+        });
+        ASSERT_NE(steps, nullptr);
+        ASSERT_TRUE(steps->isVisible()) << "a step shows";
+        const QRectF stepsBox = steps->mapRectToScene(QRectF(0, 0, steps->width(), steps->height()));
+        EXPECT_NEAR(stepsBox.center().x(), pageWidth / 2, 1);
+        EXPECT_GE(stepsBox.left(), 0);
+        EXPECT_LE(stepsBox.right(), pageWidth);
+        f.runToEnd();
+        EXPECT_EQ(takeQtWarnings(), QStringList());
+    }
 }
 
 TEST(GroupChatDetailViewQmlTest, ErrorAndEmptyStates)

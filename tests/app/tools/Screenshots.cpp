@@ -6,6 +6,7 @@
 #include "GroupChatsDb.h"
 #include "HugeTextsHome.h"
 #include "ItemSearch.h"
+#include "LongChatNames.h"
 #include "LookAudit.h"
 #include "QmlScene.h"
 #include "QtTestSetup.h"
@@ -572,6 +573,15 @@ int main(int argc, char** argv)
                       .pick = [](data::iMessageDatabase&, const data::iMessageChatWithCount& chat) {
                           return chat.chat.displayName.has_value();
                       }});
+    // The loading page of a chat whose name is wider than the window: its title elides.
+    const auto chatNamed = [](const std::string& name) {
+        return ChatChoice{.writeHome = [name](const std::filesystem::path& home) {
+            testing_support::writeGroupChatsDb(data::messagesDatabasePath(home), {{.name = name, .messageCount = 12}});
+        }};
+    };
+    shots.chatDetail("41-chat-detail-loading-long-name", 1500ms, false, {}, chatNamed(testing_support::kCommitteeChatName));
+    shots.chatDetail("42-chat-detail-loading-500-character-name", 1500ms, false, {},
+                     chatNamed(testing_support::fiveHundredCharacterChatName()));
     // Focus rings: the page's first Tab stop, then a participant link further down.
     shots.chatDetail("28-chat-detail-keyboard-back", std::nullopt, false, {}, {},
                      [](QmlScene& scene) { scene.press(Qt::Key_Tab); });
