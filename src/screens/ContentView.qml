@@ -53,9 +53,9 @@ Item {
         ColumnLayout {
             id: page
             spacing: 0
-            // The focus starts on the list or the error screen's first button, and comes
-            // back to the control that had it when that one is turned off or rebuilt.
-            // Back from a chat, the list has the keyboard again.
+            // The keeper gives the focus to the list or the error screen's first button when
+            // they appear, and puts it back on the control that had it when that one is
+            // turned off or rebuilt, or when the page is back on top after a chat.
             FocusKeeper {
                 scope: page
                 mainStop: content.item

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 using testing_support::ContactsSetup;
 using testing_support::focusedControl;
@@ -184,7 +186,9 @@ TEST(OnboardingViewQmlTest, TheFocusAlwaysHasAHome)
     EXPECT_EQ(focusedControl(s.scene), "↗ Open System Settings*");
     s.scene.press(Qt::Key_Return);
     s.show();
-    EXPECT_EQ(s.env.analytics->names().back(), "onboarding_open_settings_clicked");
+    const std::vector<std::string> sent = s.env.analytics->names();
+    ASSERT_FALSE(sent.empty()) << "Return on the focused button sends its event";
+    EXPECT_EQ(sent.back(), "onboarding_open_settings_clicked");
     EXPECT_EQ(s.env.systemSettings->opened, std::vector<std::string>{"Privacy_AllFiles"});
 
     // The check turns its button off while it runs.
