@@ -57,6 +57,11 @@ struct Screen {
     bool loaded = false;
 };
 
+// The chat list's ListView; null when it does not show.
+QQuickItem* chatList(QQuickItem* root)
+{
+    return firstItemWhere(root, [](QQuickItem* item) { return item->inherits("QQuickListView"); });
+}
 
 TEST(ContentViewQmlTest, LoadsOnAppearanceAndShowsTheRows)
 {
@@ -94,7 +99,7 @@ TEST(ContentViewQmlTest, TheLastRowInViewFetchesTheNextPageWithAFooter)
     screen.finishLoad();
     EXPECT_FALSE(f.model->isLoadingMore()) << "the last row is not in view yet";
 
-    QQuickItem* list = firstItemWhere(screen.scene.root(), [](QQuickItem* item) { return item->inherits("QQuickListView"); });
+    QQuickItem* list = chatList(screen.scene.root());
     ASSERT_NE(list, nullptr);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     screen.scene.settle(100);
@@ -312,7 +317,7 @@ TEST(ContentViewQmlTest, TheKeyboardWalksTheListAndOpensTheChosenChat)
     Screen screen(f);
     ASSERT_TRUE(screen.loaded);
     screen.finishLoad();
-    QQuickItem* list = firstItemWhere(screen.scene.root(), [](QQuickItem* item) { return item->inherits("QQuickListView"); });
+    QQuickItem* list = chatList(screen.scene.root());
     ASSERT_NE(list, nullptr);
     ASSERT_GE(f.model->chats().size(), 20u);
     const auto title = [&](std::size_t row) {
@@ -433,11 +438,6 @@ TEST(ContentViewQmlTest, TabGoesRoundTheControlsAndTheKeysActivateThem)
 int countOf(const std::vector<std::string>& names, const std::string& name)
 {
     return static_cast<int>(std::count(names.begin(), names.end(), name));
-}
-
-QQuickItem* chatList(QQuickItem* root)
-{
-    return firstItemWhere(root, [](QQuickItem* item) { return item->inherits("QQuickListView"); });
 }
 
 // With a row chosen, the list's focus lies on that row, inside the list: Tab and
