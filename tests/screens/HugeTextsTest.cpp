@@ -8,7 +8,7 @@
 #include "fixtures/IcuCharacters.h"
 #include "platform/ShownTextBuilder.h"
 #include "screens/GroupChatDetailViewModel.h"
-#include "screens/InsertedText.h"
+#include "screens/ScreenText.h"
 
 #include <QAbstractItemModel>
 #include <QMetaProperty>
