@@ -64,6 +64,17 @@ bool ShownTextBuilder::append(std::string_view piece, bool shortened, bool own)
     return true;
 }
 
+bool ShownTextBuilder::leaveOut()
+{
+    if (full_ || characters_ >= maxCharacters_) {
+        full_ = true;
+        return false;
+    }
+    ++characters_;
+    lastMeetsNew_ = true;
+    return true;
+}
+
 std::string ShownTextBuilder::finish(bool cut)
 {
     if (cut && joinsLast(kEllipsis)) {
