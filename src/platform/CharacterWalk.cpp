@@ -28,7 +28,9 @@ CharacterWalk::~CharacterWalk()
 void CharacterWalk::openWindow(std::size_t start)
 {
     windowStart_ = start;
-    auto length = static_cast<int32_t>(std::min(text_.size() - start, maxCharacterBytes));
+    // The window holds the code point after maxCharacterBytes too: a character of
+    // maxCharacterBytes ends at a boundary the iterator can see only with what follows it.
+    auto length = static_cast<int32_t>(std::min(text_.size() - start, maxCharacterBytes + U8_MAX_LENGTH));
     // A window ends where a code point starts, so the iterator reads every code point in it
     // as it reads it in the whole text.
     if (start + static_cast<std::size_t>(length) < text_.size()) {
@@ -72,8 +74,14 @@ std::optional<std::string_view> CharacterWalk::next()
             return nextCodePoint();
         end = nextBoundary();
     }
-    if (end == windowEnd_ && windowEnd_ < text_.size())
-        stoppedShort_ = true; // the character fills a whole window
+    // A window from the character's start reaches past maxCharacterBytes, so a character
+    // that fills it is too long as well.
+    if (end - position_ > maxCharacterBytes) {
+        stoppedShort_ = true;
+        auto kept = static_cast<int32_t>(maxCharacterBytes);
+        U8_SET_CP_START(reinterpret_cast<const uint8_t*>(text_.data() + position_), 0, kept);
+        end = position_ + static_cast<std::size_t>(kept);
+    }
     const std::string_view character = text_.substr(position_, end - position_);
     position_ = end;
     return character;

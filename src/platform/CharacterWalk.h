@@ -23,9 +23,10 @@ inline constexpr std::size_t maxCharacterBytes = 64 * 1024;
 // Walks the characters of a UTF-8 text front to back with one ICU character iterator,
 // finding each boundary only when the next character is asked for, so that a caller that
 // needs the first few characters of megabytes reads only those. The iterator sees the text
-// through a window of maxCharacterBytes at a time, so ICU's 32-bit offsets never overflow
-// and no character is read beyond that bound. Ill-formed bytes never throw: each maximal
-// ill-formed sequence counts as a code point, as ICU reads it. The text must outlive the walk.
+// through a window of maxCharacterBytes and the code point after them at a time, so ICU's
+// 32-bit offsets never overflow and no character is read beyond that bound. Ill-formed bytes
+// never throw: each maximal ill-formed sequence counts as a code point, as ICU reads it. The
+// text must outlive the walk.
 class CharacterWalk {
 public:
     explicit CharacterWalk(std::string_view text);
@@ -34,7 +35,8 @@ public:
     CharacterWalk& operator=(const CharacterWalk&) = delete;
 
     // The next character, as a view into the text; nothing after the last one. A character
-    // longer than maxCharacterBytes comes back as its first maxCharacterBytes (at most) and
+    // of up to maxCharacterBytes comes back whole, and the walk goes on. A longer one comes
+    // back as its first maxCharacterBytes (at most, ending where a code point starts) and
     // ends the walk.
     std::optional<std::string_view> next();
 

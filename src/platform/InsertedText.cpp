@@ -36,7 +36,8 @@ std::string insertedText(std::string_view userText)
     // Isolates opened inside are closed before ours; a pop with nothing of the text's own
     // to close would close ours, so it is left out. Embeddings and overrides need nothing:
     // the closing pop ends every one opened inside the isolate. Each of these controls and
-    // each paragraph break is a character of its own.
+    // each paragraph break is a character of its own. A pop left out takes a place of the
+    // maxInsertedCharacters all the same, so that megabytes of them are not read to the end.
     CharacterWalk walk(userText);
     ShownTextBuilder shown(maxInsertedCharacters);
     std::size_t openIsolates = 0;
@@ -44,20 +45,18 @@ std::string insertedText(std::string_view userText)
     while (const auto character = walk.next()) {
         const UChar32 first = firstCodePoint(*character);
         const bool pops = first == 0x2069;
-        if (pops && openIsolates == 0) {
-            shown.leaveOut();
-            continue;
-        }
         // A paragraph break ends every isolate and override before it.
-        const bool added = first >= 0 && u_charDirection(first) == U_BLOCK_SEPARATOR ? shown.addOwn(" ")
-                                                                                   : shown.add(*character);
-        if (!added) {
+        const bool paragraphBreak = first >= 0 && u_charDirection(first) == U_BLOCK_SEPARATOR;
+        const bool taken = pops && openIsolates == 0 ? shown.leaveOut()
+                           : paragraphBreak          ? shown.addOwn(" ")
+                                                     : shown.add(*character);
+        if (!taken) {
             cut = true;
             break;
         }
         if (opensIsolate(first))
             ++openIsolates;
-        else if (pops)
+        else if (pops && openIsolates > 0)
             --openIsolates;
     }
     const std::string text = shown.finish(cut || walk.stoppedShort());

@@ -17,9 +17,11 @@ inline constexpr std::size_t maxInsertedCharacters = 100;
 // isolates balanced, and the whole wrapped in FIRST STRONG ISOLATE … POP DIRECTIONAL
 // ISOLATE, so that no direction control inside it (an unterminated right-to-left
 // override, a stray pop, a paragraph break that would end the isolate early) can
-// reorder or restyle the words around it. Like shortenedText(), it reads no further
-// than it keeps. An empty text stays empty. Takes and gives UTF-8; ill-formed bytes pass
-// through unchanged.
+// reorder or restyle the words around it. A stray pop is left out, yet takes one of the
+// maxInsertedCharacters places as a kept character does: so, whatever the text holds, it
+// reads no further than its first maxInsertedCharacters characters and the one after,
+// and what it leaves unread is shown as "…". An empty text stays empty. Takes and gives
+// UTF-8; ill-formed bytes pass through unchanged.
 std::string insertedText(std::string_view userText);
 
 } // namespace platform

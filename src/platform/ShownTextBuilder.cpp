@@ -1,6 +1,7 @@
 #include "platform/ShownTextBuilder.h"
 
 #include "platform/CharacterBreaks.h"
+#include "platform/OwnedUText.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
@@ -24,10 +25,6 @@ std::string_view boundedCharacter(std::string_view character)
         U8_FWD_1(character.data(), end, length);
     return character.substr(0, static_cast<std::size_t>(end));
 }
-
-struct UTextCloser {
-    void operator()(UText* text) const { utext_close(text); }
-};
 
 } // namespace
 
@@ -64,6 +61,17 @@ bool ShownTextBuilder::append(std::string_view piece, bool shortened, bool own)
     text_ += piece;
     ++characters_;
     lastMeetsNew_ = shortened || own;
+    return true;
+}
+
+bool ShownTextBuilder::leaveOut()
+{
+    if (full_ || characters_ >= maxCharacters_) {
+        full_ = true;
+        return false;
+    }
+    ++characters_;
+    lastMeetsNew_ = true;
     return true;
 }
 
@@ -104,8 +112,7 @@ bool ShownTextBuilder::joinsLast(std::string_view next)
     UErrorCode status = U_ZERO_ERROR;
     const std::string_view last = std::string_view(text_).substr(lastStart_);
     const std::string both = std::string(last) + std::string(next);
-    std::unique_ptr<UText, UTextCloser> utext(
-        utext_openUTF8(nullptr, both.data(), static_cast<int64_t>(both.size()), &status));
+    OwnedUText utext(utext_openUTF8(nullptr, both.data(), static_cast<int64_t>(both.size()), &status));
     joins_->setText(utext.get(), status);
     if (U_FAILURE(status))
         return false;

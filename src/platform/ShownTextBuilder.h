@@ -48,8 +48,10 @@ public:
     // paragraph break). False when it does not fit.
     bool addOwn(std::string_view character);
     // Notes that a character of the text was left out here, so the characters on either
-    // side meet for the first time.
-    void leaveOut() { lastMeetsNew_ = true; }
+    // side meet for the first time. It takes a place of the maxCharacters as an added one
+    // does, so that a text of nothing but left-out characters is read no further than one
+    // of kept ones. False when no place is left: the text is full and is cut there.
+    bool leaveOut();
 
     // The text; cut says that more of it followed, and the text then ends in "…".
     std::string finish(bool cut);
@@ -61,7 +63,7 @@ private:
 
     std::size_t maxCharacters_;
     std::string text_;
-    std::size_t characters_ = 0;
+    std::size_t characters_ = 0; // written, and left out
     std::size_t lastStart_ = 0; // of the last piece written
     std::size_t previousStart_ = 0; // of the piece before it
     bool lastMeetsNew_ = false; // the last piece and the next one were not neighbours in the text

@@ -1,5 +1,7 @@
 #include "platform/UnicodeText.h"
 
+#include "platform/OwnedUText.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
@@ -33,15 +35,10 @@ std::vector<std::string_view> asciiClusters(std::string_view text)
     return clusters;
 }
 
-struct UTextCloser {
-    void operator()(UText* text) const { utext_close(text); }
-};
-
 std::vector<std::string_view> icuClusters(std::string_view text)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UText, UTextCloser> utext(
-        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
+    OwnedUText utext(utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
     std::unique_ptr<icu::BreakIterator> breaks(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_SUCCESS(status))

@@ -1,5 +1,5 @@
 #include "screens/ChatList.h"
-#include "screens/InsertedText.h"
+#include "screens/ScreenText.h"
 
 #include <algorithm>
 #include <cstdio>

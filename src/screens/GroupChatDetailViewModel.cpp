@@ -1,5 +1,5 @@
 #include "screens/GroupChatDetailViewModel.h"
-#include "screens/InsertedText.h"
+#include "screens/ScreenText.h"
 
 #include "data/iMessageDatabase.h"
 #include "screens/GroupChatOrderings.h"

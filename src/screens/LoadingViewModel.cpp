@@ -1,8 +1,8 @@
 #include "screens/LoadingViewModel.h"
 
 #include "screens/FormatNumber.h"
-#include "screens/InsertedText.h"
 #include "screens/LoadingPhrases.h"
+#include "screens/ScreenText.h"
 
 namespace screens {
 

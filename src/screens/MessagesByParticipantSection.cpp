@@ -1,5 +1,5 @@
 #include "screens/MessagesByParticipantSection.h"
-#include "screens/InsertedText.h"
+#include "screens/ScreenText.h"
 
 #include "screens/BarRatio.h"
 #include "screens/FormatNumber.h"

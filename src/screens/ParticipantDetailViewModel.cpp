@@ -1,6 +1,6 @@
 #include "screens/ParticipantDetailViewModel.h"
 
-#include "screens/InsertedText.h"
+#include "screens/ScreenText.h"
 #include "screens/SymbolTable.h"
 
 #include <utility>

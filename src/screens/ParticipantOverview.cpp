@@ -1,7 +1,7 @@
 #include "screens/ParticipantOverview.h"
 
 #include "screens/FormatNumber.h"
-#include "screens/InsertedText.h"
+#include "screens/ScreenText.h"
 
 #include <QVariantList>
 

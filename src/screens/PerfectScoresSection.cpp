@@ -1,5 +1,5 @@
 #include "screens/PerfectScoresSection.h"
-#include "screens/InsertedText.h"
+#include "screens/ScreenText.h"
 
 #include "data/CalendarDates.h"
 #include "screens/BarRatio.h"

@@ -1,5 +1,5 @@
 #include "screens/ReactionStatisticsSection.h"
-#include "screens/InsertedText.h"
+#include "screens/ScreenText.h"
 
 #include "screens/BarRatio.h"
 #include "screens/FormatNumber.h"

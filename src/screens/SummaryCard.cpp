@@ -1,5 +1,5 @@
 #include "screens/SummaryCard.h"
-#include "screens/InsertedText.h"
+#include "screens/ScreenText.h"
 
 #include "data/CalendarDates.h"
 #include "platform/UnicodeText.h"

@@ -27,7 +27,7 @@ std::vector<std::string> walked(std::string_view text, bool& stoppedShort)
 // characters ICU finds in the whole text.
 TEST(CharacterWalkTest, FindsTheCharactersICUFindsInTheWholeText)
 {
-    const std::size_t window = maxCharacterBytes;
+    const std::size_t window = maxCharacterBytes + 4; // and the code point after them
     const struct {
         const char* label;
         std::string text;
@@ -79,6 +79,45 @@ TEST(CharacterWalkTest, StopsAtACharacterLongerThanAWindow)
         EXPECT_EQ(last->data(), c.text.data() + c.charactersBefore) << c.label;
         EXPECT_TRUE(walk.stoppedShort()) << c.label;
         EXPECT_FALSE(walk.next()) << c.label;
+    }
+}
+
+// A character of up to maxCharacterBytes (65,536) comes whole and the walk goes on,
+// however long the code point after it; one byte more ends the walk.
+TEST(CharacterWalkTest, GoesOnAfterACharacterOfUpToMaxCharacterBytes)
+{
+    // A letter of one or two bytes under two-byte marks, of exactly the bytes asked for.
+    const auto character = [](std::size_t bytes) {
+        return (bytes % 2 == 1 ? std::string("a") : std::string("\u00E9")) + repeated("\u0301", (bytes - 1) / 2);
+    };
+    const std::string emoji = "\U0001F600"; // four bytes, and not part of the character before it
+    const struct {
+        std::size_t bytes;
+        std::string next;
+    } cases[] = {
+        {maxCharacterBytes - 3, emoji}, {maxCharacterBytes - 2, emoji}, {maxCharacterBytes - 1, emoji},
+        {maxCharacterBytes, emoji},     {maxCharacterBytes, "b"},       {maxCharacterBytes + 1, emoji},
+        {maxCharacterBytes + 1, "b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes) + " bytes, then a code point of " + std::to_string(c.next.size()));
+        const std::string first = character(c.bytes);
+        ASSERT_EQ(first.size(), c.bytes);
+        const std::string text = first + c.next + "z";
+        platform::CharacterWalk walk(text);
+        const auto given = walk.next();
+        ASSERT_TRUE(given);
+        if (c.bytes <= maxCharacterBytes) {
+            EXPECT_EQ(given->size(), c.bytes);
+            EXPECT_EQ(walk.next(), c.next);
+            EXPECT_EQ(walk.next(), std::string_view("z"));
+            EXPECT_FALSE(walk.stoppedShort());
+        } else {
+            EXPECT_LE(given->size(), maxCharacterBytes);
+            EXPECT_GT(given->size(), maxCharacterBytes - 4);
+            EXPECT_TRUE(walk.stoppedShort());
+        }
+        EXPECT_FALSE(walk.next());
     }
 }
 

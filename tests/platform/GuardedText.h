@@ -25,8 +25,11 @@ public:
             throw std::runtime_error("cannot map memory");
         memory_ = static_cast<char*>(memory);
         std::memcpy(memory_ + start, readable.data(), readable.size());
-        if (::mprotect(memory_ + start + readable.size(), guardSize_, PROT_NONE) != 0)
+        if (::mprotect(memory_ + start + readable.size(), guardSize_, PROT_NONE) != 0) {
+            // The destructor never runs for a constructor that throws.
+            ::munmap(memory_, size_);
             throw std::runtime_error("cannot protect memory");
+        }
         text_ = std::string_view(memory_ + start, readable.size() + unreadable);
     }
     ~GuardedText() { ::munmap(memory_, size_); }

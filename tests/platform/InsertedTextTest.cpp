@@ -137,11 +137,24 @@ TEST(InsertedTextTest, InsertedTextKeepsItsPromisesForEveryText)
     }
 }
 
-// Only what is kept is read: the bytes past it may as well not be there.
+// Only the first 100 characters are read, kept or left out: the bytes past them may as
+// well not be there.
 TEST(InsertedTextTest, InsertedTextReadsNoFurtherThanItKeeps)
 {
-    const testing_support::GuardedText text(std::string(1 << 20, 'x'), 8 << 20);
-    EXPECT_EQ(withIsolatesShown(platform::insertedText(text.text())), "{" + std::string(100, 'x') + "\u2026}");
+    const struct {
+        const char* label;
+        std::string readable;
+        std::string inserted;
+    } cases[] = {
+        {"letters", std::string(1 << 20, 'x'), "{" + std::string(100, 'x') + "\u2026}"},
+        {"stray pops", repeated("\u2069", 350'000), "{\u2026}"},
+        {"letters between stray pops", repeated("x\u2069", 250'000), "{" + std::string(50, 'x') + "\u2026}"},
+        {"pops after a closed isolate", "\u2066a\u2069" + repeated("\u2069", 350'000), "{\u2066a}\u2026}"},
+    };
+    for (const auto& c : cases) {
+        const testing_support::GuardedText text(c.readable, 8 << 20);
+        EXPECT_EQ(withIsolatesShown(platform::insertedText(text.text())), c.inserted) << c.label;
+    }
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "fixtures/IcuCharacters.h"
 #include "platform/ShownTextBuilder.h"
 #include "screens/GroupChatDetailViewModel.h"
-#include "screens/InsertedText.h"
 
 #include <QAbstractItemModel>
 #include <QMetaProperty>
@@ -84,11 +83,12 @@ void followLoading(screens::LoadingViewModel& loading, std::vector<HandedString>
     QObject::connect(&loading, &screens::LoadingViewModel::currentOperationChanged, snapshot);
 }
 
-// A message's text may keep 2,000 characters; every other string, 500.
+// A message's text may keep 2,000 characters; every other string, 500. Written out, so
+// that a bound grown in the code fails here.
 std::size_t boundOf(const std::string& path)
 {
     const bool message = path.find("perfectScores") != std::string::npos && path.ends_with(".text");
-    return message ? screens::maxShownMessageCharacters : screens::maxShownNameCharacters;
+    return message ? 2000 : 500;
 }
 
 // The strings that break their bound, read as characters by ICU: more characters than

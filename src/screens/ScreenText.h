@@ -1,8 +1,5 @@
 #pragma once
 
-#include "platform/InsertedText.h"
-#include "platform/ShownText.h"
-
 #include <QString>
 
 #include <cstddef>
@@ -13,7 +10,9 @@ namespace screens {
 // Every text of someone else's reaches QML cut to a bound: a text of megabytes would
 // freeze the window while Qt shapes all of it, only to show a line or three. The bounds
 // are well past what the widest window shows within each text's line limit, so the
-// screens look the same; the data layer keeps the whole text.
+// screens look the same; the data layer keeps the whole text. Each function takes UTF-8
+// and gives a QString that holds what the cut kept and no more: each maximal ill-formed
+// sequence of bytes, one character to the cut as to ICU, becomes one U+FFFD.
 
 // The most characters a name, handle or chat name shows.
 inline constexpr std::size_t maxShownNameCharacters = 500;
@@ -21,22 +20,13 @@ inline constexpr std::size_t maxShownNameCharacters = 500;
 inline constexpr std::size_t maxShownMessageCharacters = 2000;
 
 // A name, handle or chat name that a screen shows on its own.
-inline QString shownName(std::string_view userText)
-{
-    return QString::fromStdString(platform::shortenedText(userText, maxShownNameCharacters));
-}
+QString shownName(std::string_view userText);
 
 // A message's text.
-inline QString shownMessageText(std::string_view userText)
-{
-    return QString::fromStdString(platform::shortenedText(userText, maxShownMessageCharacters));
-}
+QString shownMessageText(std::string_view userText);
 
 // platform::insertedText() for the texts the screens compose.
-inline QString insertedText(std::string_view userText)
-{
-    return QString::fromStdString(platform::insertedText(userText));
-}
+QString insertedText(std::string_view userText);
 
 inline QString insertedText(const QString& userText)
 {
