@@ -55,9 +55,6 @@ public:
 
     // Whether the item is a Tab stop that can take the focus now.
     static bool isUsableStop(const QQuickItem* item);
-    // The nearest usable stop at or above the focused item within the page; null when
-    // there is none or the item lies outside the page.
-    QQuickItem* stopHolding(QQuickItem* focused) const;
 
 signals:
     void scopeChanged();
@@ -73,6 +70,9 @@ private:
     void focusMoved();
     void scheduleSettle();
     void settle();
+    // The nearest usable stop at or above the focused item within the page; null when
+    // there is none or the item lies outside the page.
+    QQuickItem* stopHolding(QQuickItem* focused) const;
     void remember(QQuickItem* stop);
     QQuickItem* resolvedMainStop() const;
     QQuickItem* stopWithKey(const QString& key) const;

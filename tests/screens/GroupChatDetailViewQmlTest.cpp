@@ -21,13 +21,13 @@ namespace {
 using namespace std::chrono_literals;
 
 struct Page {
-    explicit Page(GroupChatDetailFixture& fixture) : f(fixture)
+    explicit Page(GroupChatDetailFixture& fixture, QSize size = QSize(900, 1200)) : f(fixture)
     {
         takeQtWarnings();
         loaded = scene.load(QStringLiteral("GroupChatDetailView"),
                             {{QStringLiteral("viewModel"), QVariant::fromValue(f.model.get())},
                              {QStringLiteral("backGlyph"), QStringLiteral("‹")}},
-                            QSize(900, 1200));
+                            size);
     }
     bool shows(const QString& text) const { return scene.visibleTexts().contains(text); }
 
@@ -78,12 +78,9 @@ TEST(GroupChatDetailViewQmlTest, ALongNameKeepsTheLoadingPageInsideTheWindow)
         DetailChatShape shape;
         shape.name = name;
         GroupChatDetailFixture f(shape);
-        takeQtWarnings();
-        QmlScene scene;
-        ASSERT_TRUE(scene.load(QStringLiteral("GroupChatDetailView"),
-                               {{QStringLiteral("viewModel"), QVariant::fromValue(f.model.get())},
-                                {QStringLiteral("backGlyph"), QStringLiteral("‹")}},
-                               QSize(680, 690)));
+        Page page(f, QSize(680, 690));
+        ASSERT_TRUE(page.loaded);
+        QmlScene& scene = page.scene;
         f.model->onAppearAction();
         f.env.scheduler->drain();
         scene.settle(1000);
