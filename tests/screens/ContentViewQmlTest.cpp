@@ -125,9 +125,7 @@ TEST(ContentViewQmlTest, ChoosingAChatOpensItsPageAndBackReturns)
     ASSERT_TRUE(screen.loaded);
     screen.finishLoad();
 
-    // The chat's loading steps draw their phrases too.
-    for (int i = 0; i < 3; ++i)
-        f.random->push(0);
+    f.scriptChatPageDraws();
     QQuickItem* row = screen.scene.findText("Chat 02");
     ASSERT_NE(row, nullptr);
     screen.scene.click(row);
@@ -354,9 +352,7 @@ TEST(ContentViewQmlTest, TheKeyboardWalksTheListAndOpensTheChosenChat)
     EXPECT_EQ(focusedRows(screen.scene.root()), QStringList{title(0)});
     EXPECT_TRUE(screen.shows(title(0)));
 
-    // The chat's loading steps draw their phrases.
-    for (int i = 0; i < 3; ++i)
-        f.random->push(0);
+    f.scriptChatPageDraws();
     press(list, Qt::Key_Down);
     press(list, Qt::Key_Down);
     press(list, Qt::Key_Return);
@@ -491,9 +487,7 @@ TEST(ContentViewQmlTest, TabComesBackIntoTheListOnTheChosenRow)
         EXPECT_TRUE(list->hasActiveFocus());
         EXPECT_EQ(focusedRows(screen.scene.root()), QStringList{titles[1]}) << "the ring on the chosen row";
 
-        // The chat's loading steps draw their phrases.
-        for (int i = 0; i < 3; ++i)
-            f.random->push(0);
+        f.scriptChatPageDraws();
         screen.scene.press(Qt::Key_Down);
         screen.scene.press(Qt::Key_Return);
         screen.scene.settle(1000);
@@ -523,8 +517,7 @@ TEST(ContentViewQmlTest, BackFromAClickedChatTheListHasTheFocus)
     screen.scene.press(Qt::Key_Tab);
     ASSERT_EQ(focusedControl(screen.scene), "trailingButton*");
 
-    for (int i = 0; i < 3; ++i)
-        f.random->push(0);
+    f.scriptChatPageDraws();
     QQuickItem* row = screen.scene.findText("Chat 02");
     ASSERT_NE(row, nullptr);
     screen.scene.click(row);
@@ -600,9 +593,7 @@ TEST(ContentViewQmlTest, ClosingTheBannerByKeyboardHandsTheFocusToTheList)
     EXPECT_EQ(countOf(f.eventNames(), "contacts_banner_dismissed"), 1) << "sent once";
     EXPECT_EQ(focusedControl(screen.scene), "list");
 
-    // The chat's loading steps draw their phrases.
-    for (int i = 0; i < 3; ++i)
-        f.random->push(0);
+    f.scriptChatPageDraws();
     screen.scene.press(Qt::Key_Down);
     screen.scene.press(Qt::Key_Return);
     screen.scene.settle(1000);

@@ -133,6 +133,12 @@ void ChatListFixture::scriptDraws(int narratedPages)
     }
 }
 
+void ChatListFixture::scriptChatPageDraws()
+{
+    for (int step = 0; step < 3; ++step)
+        random->push(0);
+}
+
 void ChatListFixture::answerHeld(bool granted)
 {
     for (auto& done : std::exchange(heldAnswers, {}))

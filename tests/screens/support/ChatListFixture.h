@@ -81,6 +81,8 @@ struct ChatListFixture {
     // Scripts the draws of one load: the discovery phrase, then for each narrated page
     // the chat among the unshown ones and its phrase.
     void scriptDraws(int narratedPages);
+    // Scripts the draws of a chat page's loading steps: a phrase for each of the three.
+    void scriptChatPageDraws();
     void answerHeld(bool granted);
     // Runs everything pending to its end in virtual time.
     void runToEnd() { env.scheduler->runAll(); }
