@@ -64,6 +64,24 @@ TEST(GroupChatDetailViewQmlTest, LoadingThenTheParticipantsSection)
     EXPECT_EQ(takeQtWarnings(), QStringList());
 }
 
+// The first item of the tree whose QML type has this name.
+QQuickItem* itemOfType(QQuickItem* item, const char* type)
+{
+    const QString prefix = QString::fromUtf8(type) + "_QMLTYPE";
+    return firstItemWhere(item, [&](QQuickItem* candidate) {
+        return QString::fromUtf8(candidate->metaObject()->className()).startsWith(prefix);
+    });
+}
+
+// The first visible Text under item that shows exactly this text.
+QQuickItem* textUnder(QQuickItem* item, const QString& text)
+{
+    return firstItemWhere(item, [&](QQuickItem* candidate) {
+        return candidate->inherits("QQuickText") && candidate->property("text").toString() == text &&
+               candidate->isVisible();
+    });
+}
+
 // The chat's loading page at the window's minimum size, under a long chat name: the
 // title keeps to one elided line within the page, and the spinner and the steps stay
 // centred on it.
@@ -85,14 +103,9 @@ TEST(GroupChatDetailViewQmlTest, ALongNameKeepsTheLoadingPageInsideTheWindow)
         f.env.scheduler->drain();
         scene.settle(1000);
 
-        QQuickItem* loading = firstItemWhere(scene.root(), [](QQuickItem* item) {
-            return QString::fromUtf8(item->metaObject()->className()).startsWith("LoadingView");
-        });
+        QQuickItem* loading = itemOfType(scene.root(), "LoadingView");
         ASSERT_NE(loading, nullptr);
-        const QString title = loading->property("title").toString();
-        QQuickItem* titleText = firstItemWhere(loading, [&](QQuickItem* item) {
-            return item->inherits("QQuickText") && item->property("text").toString() == title;
-        });
+        QQuickItem* titleText = textUnder(loading, loading->property("title").toString());
         ASSERT_NE(titleText, nullptr);
         const double pageWidth = scene.root()->width();
         const QRectF titleBox = titleText->mapRectToScene(QRectF(0, 0, titleText->width(), titleText->height()));
@@ -101,14 +114,10 @@ TEST(GroupChatDetailViewQmlTest, ALongNameKeepsTheLoadingPageInsideTheWindow)
         EXPECT_TRUE(titleText->property("truncated").toBool()) << "elided with …";
         EXPECT_EQ(titleText->property("lineCount").toInt(), 1);
 
-        QQuickItem* spinner = firstItemWhere(loading, [](QQuickItem* item) {
-            return QString::fromUtf8(item->metaObject()->className()).startsWith("Spinner");
-        });
+        QQuickItem* spinner = itemOfType(loading, "Spinner");
         ASSERT_NE(spinner, nullptr);
         EXPECT_NEAR(spinner->mapToScene(QPointF(spinner->width() / 2, 0)).x(), pageWidth / 2, 1);
-        QQuickItem* steps = firstItemWhere(loading, [](QQuickItem* item) {
-            return QString::fromUtf8(item->metaObject()->className()).startsWith("MessagesContainer");
-        });
+        QQuickItem* steps = itemOfType(loading, "MessagesContainer");
         ASSERT_NE(steps, nullptr);
         ASSERT_TRUE(steps->isVisible()) << "a step shows";
         const QRectF stepsBox = steps->mapRectToScene(QRectF(0, 0, steps->width(), steps->height()));
@@ -151,22 +160,6 @@ TEST(GroupChatDetailViewQmlTest, ErrorAndEmptyStates)
     }
 }
 
-// The first item of the tree whose QML type has this name.
-QQuickItem* itemOfType(QQuickItem* item, const char* type)
-{
-    const QString prefix = QString::fromUtf8(type) + "_QMLTYPE";
-    return firstItemWhere(item, [&](QQuickItem* candidate) {
-        return QString::fromUtf8(candidate->metaObject()->className()).startsWith(prefix);
-    });
-}
-// The first visible Text under item that shows exactly this text.
-QQuickItem* textUnder(QQuickItem* item, const QString& text)
-{
-    return firstItemWhere(item, [&](QQuickItem* candidate) {
-        return candidate->inherits("QQuickText") && candidate->property("text").toString() == text &&
-               candidate->isVisible();
-    });
-}
 TEST(GroupChatDetailViewQmlTest, ARowOfMessagesByParticipantOpensItsParticipantIfKnown)
 {
     // Eve left the chat: her row has no reaction statistics behind it.
